@@ -1,0 +1,73 @@
+// DOS services (int 21h) of the emulated PC on the Linux file system.
+//
+// Paths are DOS paths: '\' and '/' both separate; "X:" names the host root
+// ("X:\A" is /A, "X:A" is A relative to the current directory); each
+// component is found exactly or, failing that, case-insensitively. A file
+// whose mode has no write bit is read-only, for root too. Results are DOS
+// error codes: 0 success, 2 file not found, 3 path not found, 4 too many
+// open files, 5 access denied, 6 invalid handle, 12h no more files.
+#pragma once
+#include <cstdint>
+#include "hardware.h"
+
+// 06h direct console output: the character at the cursor, unchanged.
+void dos_console_out(uint8_t character);
+// 0Bh console status, 08h console input without echo.
+bool dos_console_status();
+uint8_t dos_console_input();
+
+// 2Ch get time, from the BIOS tick count.
+void dos_get_time(uint8_t* hour, uint8_t* minute, uint8_t* second, uint8_t* hundredth);
+
+// 35h get vector, 25h set vector.
+far_handler dos_get_vector(uint8_t number);
+void dos_set_vector(uint8_t number, far_handler handler);
+
+// 3Dh open (access: 0 read, 1 write, 2 read and write), 3Ch create (empties),
+// 3Eh close, 3Fh read, 40h write, 42h seek from the start, file length.
+int dos_open(const char* path, uint8_t access, uint16_t* handle);
+int dos_create(const char* path, uint16_t* handle);
+int dos_close(uint16_t handle);
+int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);
+int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);
+int dos_seek(uint16_t handle, uint32_t offset);
+int32_t dos_file_length(uint16_t handle);   // -1 on failure
+
+// The Linux descriptor behind a handle, for the C runtime's fast streams (-1 if none).
+int dos_host_fd(uint16_t handle);
+
+// 4Eh find first, 4Fh find next, into the disk transfer area (1Ah set, 2Fh get).
+struct DosSearchRecord {
+    uint8_t reserved[21];   // the search's own state
+    uint8_t attribute;      // offset 21
+    uint8_t time[2];        // offset 22
+    uint8_t date[2];        // offset 24
+    uint8_t size[4];        // offset 26, little-endian
+    char name[13];          // offset 30: zero-terminated, upper case
+};
+static_assert(sizeof(DosSearchRecord) == 43, "the search record is DOS's 43 bytes");
+constexpr uint8_t dos_attr_readonly = 0x01, dos_attr_hidden = 0x02, dos_attr_system = 0x04,
+                  dos_attr_directory = 0x10, dos_attr_archive = 0x20;
+void dos_set_dta(DosSearchRecord* record);
+DosSearchRecord* dos_get_dta();
+int dos_find_first(const char* pattern, uint8_t attributes);
+int dos_find_next();
+
+// 3Bh change directory, 47h current directory (drive 0: the current drive;
+// the path without drive and leading backslash, empty in the root). A path
+// that does not fit the 64-byte buffer gives an error and an empty text.
+int dos_chdir(const char* path);
+int dos_get_cwd(uint8_t drive, char buffer[64]);
+
+// The process environment.
+const char* dos_getenv(const char* name);
+
+// 43h get attributes.
+int dos_get_attributes(const char* path, uint8_t* attributes);
+
+// 4Ch end process: does not return.
+[[noreturn]] void dos_exit(uint8_t code);
+
+// The host path a DOS path names, for tools and tests; false when a component
+// cannot be resolved (the rest is then taken as given).
+bool dos_host_path(const char* dos_path, char* host_path, int size);

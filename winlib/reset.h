@@ -1,0 +1,2 @@
+// The modules' own resets, called by runtime_reset() in this order.
+#pragma once

@@ -1,0 +1,7 @@
+// Every module of the runtime keeps static state that starts empty; a run
+// of the program (or a test) starts from that state.
+#include "mxwin.h"
+#include "winlib/reset.h"
+
+void runtime_reset() {
+}
