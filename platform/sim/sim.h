@@ -1,0 +1,83 @@
+// The simulator host: the emulated PC with virtual time, a chosen adapter
+// and mouse, scripted input and a screen dump. A run can never hang: a
+// program that waits for input the script will never give, or that runs
+// past the time limit, ends the run with SimStuck.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+// The run ended because the program waited for input that never comes, or
+// ran past its time limit; what() holds the reason and a screen dump.
+struct SimStuck : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Sim : public PcHost {
+public:
+    // Resets the machine with `config` and attaches it to this simulator.
+    explicit Sim(const PcConfig& config = {});
+    ~Sim() override;
+
+    // ---- Input script -------------------------------------------------
+    // Steps are taken in order. A step is delivered when the program next
+    // waits for input (it polled the keyboard or the mouse and idles), or,
+    // after at() or after(), once that virtual time has come.
+    Sim& key(uint16_t code);
+    Sim& keys(std::initializer_list<uint16_t> codes);
+    Sim& type(std::string_view text);              // CP437 bytes as keys with their scan codes
+    Sim& mouse_move(int dx_mickeys, int dy_mickeys);
+    Sim& mouse_buttons(uint16_t bits);             // driver bits: 1 left, 2 right, 4 middle; 0 releases
+    Sim& at(double seconds);                       // the next step at this virtual time
+    Sim& after(double seconds);                    // the next step this long after the previous one
+    bool script_done() const;
+
+    // Virtual seconds the program may wait for input with nothing left in
+    // the script before the run counts as stuck (default 10), and the limit
+    // of a whole run (default 3600).
+    void set_stuck_after(double seconds);
+    void set_time_limit(double seconds);
+
+    // Runs the program's entry to its end: its exit status (from returning
+    // or from DOS function 4Ch). Throws SimStuck.
+    int run(int (*entry)());
+
+    // Lets virtual time pass with nothing scripted (for unit tests).
+    void advance(double seconds);
+    double seconds() const;
+
+    // ---- What the screen shows ------------------------------------------
+    uint8_t ch(int row, int column) const;         // of the adapter's video memory
+    uint8_t attr(int row, int column) const;
+    std::string row_text(int row) const;           // 80 characters as UTF-8
+    std::string screen() const;                    // 25 lines as UTF-8, '\n' after each
+    std::string attributes() const;                // 25 lines of 80 two-digit hex attributes
+    std::string dump() const;                      // screen, attributes, cursor
+
+    // Bell rings (BIOS teletype 07h).
+    int bells() const;
+
+    // PcHost
+    uint64_t now() override;
+    void wait(uint64_t deadline, bool waiting_for_input) override;
+    void screen_used() override;
+    void bell() override;
+    void speaker(bool on, uint16_t divisor) override;
+    [[noreturn]] void exit_program(int status) override;
+
+private:
+    struct Step;
+    std::vector<Step>* steps_;
+    size_t next_ = 0;
+    uint64_t now_ = 0;
+    double stuck_after_ = 10, time_limit_ = 3600;
+    uint64_t waiting_since_ = 0;
+    bool waiting_ = false;
+    int bells_ = 0;
+    double last_step_time_ = 0;
+};
