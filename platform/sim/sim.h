@@ -35,6 +35,7 @@ public:
     Sim& mouse_buttons(uint16_t bits);             // driver bits: 1 left, 2 right, 4 middle; 0 releases
     Sim& at(double seconds);                       // the next step at this virtual time
     Sim& after(double seconds);                    // the next step this long after the previous one
+                                                   // (after now when the script has run out)
     bool script_done() const;
 
     // Virtual seconds the program may wait for input with nothing left in
@@ -44,7 +45,8 @@ public:
     void set_time_limit(double seconds);
 
     // Runs the program's entry to its end: its exit status (from returning
-    // or from DOS function 4Ch). Throws SimStuck.
+    // or from DOS function 4Ch). Throws SimStuck. A program that ends
+    // through DOS function 4Ch outside run() throws SimStuck("exit <status>").
     int run(int (*entry)());
 
     // Lets virtual time pass with nothing scripted (for unit tests).
@@ -61,6 +63,8 @@ public:
 
     // Bell rings (BIOS teletype 07h).
     int bells() const;
+    // Times the machine told the host its screen came into use (once a run).
+    int screen_uses() const;
 
     // PcHost
     uint64_t now() override;
@@ -71,13 +75,32 @@ public:
     [[noreturn]] void exit_program(int status) override;
 
 private:
-    struct Step;
-    std::vector<Step>* steps_;
+    enum class StepKind : uint8_t { key, motion, buttons };
+    enum class StepTime : uint8_t { on_wait, at, after };
+    struct Step {
+        StepKind kind;
+        uint16_t code;      // key code or button bits
+        int dx, dy;         // mickeys
+        StepTime timing;
+        double seconds;     // at: the virtual time; after: since the step before
+    };
+    Sim& add(Step step);
+    uint64_t step_due(const Step& step) const;
+    void deliver(const Step& step);
+    [[noreturn]] void stuck(const std::string& reason) const;
+
+    std::vector<Step> steps_;
     size_t next_ = 0;
+    StepTime pending_timing_ = StepTime::on_wait;
+    double pending_seconds_ = 0;
     uint64_t now_ = 0;
     double stuck_after_ = 10, time_limit_ = 3600;
     uint64_t waiting_since_ = 0;
-    bool waiting_ = false;
+    bool waiting_ = false;      // waiting for input with the script exhausted
+    bool advancing_ = false;    // in advance(): no stuck or time-limit checks
+    uint64_t advance_to_ = 0;
+    bool running_ = false;      // in run()
     int bells_ = 0;
-    double last_step_time_ = 0;
+    int screen_uses_ = 0;
+    uint64_t last_step_time_ = 0;
 };

@@ -1,0 +1,139 @@
+// The simulator host: the script, virtual time, stuck runs, exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/hardware.h"
+#include "platform/keys.h"
+#include "platform/mousedrv.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+std::vector<uint16_t> read_keys(int count) {
+    std::vector<uint16_t> codes;
+    for (int n = 0; n < count; ++n) codes.push_back(bios_read_key());
+    return codes;
+}
+
+TEST(Sim, ScriptInOrderWithScanCodes) {
+    Sim sim;
+    sim.key(key::f1).type("aZ\r").keys({key::up, key::escape});
+    std::vector<uint16_t> expected = {key::f1, 0x1E61, 0x2C5A, key::enter, key::up, key::escape};
+    EXPECT_EQ(read_keys(6), expected);
+    EXPECT_TRUE(sim.script_done());
+}
+
+TEST(Sim, StepsWaitUntilTheProgramWaitsForInput) {
+    Sim sim;
+    sim.type("ab");
+    // Idling without polling does not take the script on.
+    for (int n = 0; n < 10; ++n) pc_idle();
+    EXPECT_FALSE(bios_key_available(nullptr));
+    // One step per wait for input.
+    pc_idle();
+    uint16_t code = 0;
+    EXPECT_TRUE(bios_key_available(&code));
+    EXPECT_EQ(code, key::of_char('a'));
+    pc_idle();
+    EXPECT_EQ(read_keys(2), (std::vector<uint16_t>{key::of_char('a'), key::of_char('b')}));
+}
+
+TEST(Sim, TimedStepsComeAtTheirTime) {
+    Sim sim;
+    sim.at(2.0).key(key::enter).after(0.5).key(key::escape);
+    sim.advance(1.9);
+    EXPECT_FALSE(bios_key_available(nullptr));
+    EXPECT_EQ(bios_read_key(), key::enter);
+    EXPECT_NEAR(sim.seconds(), 2.0, 1e-6);
+    EXPECT_EQ(bios_read_key(), key::escape);
+    EXPECT_NEAR(sim.seconds(), 2.5, 1e-6);
+}
+
+TEST(Sim, MouseSteps) {
+    Sim sim;
+    mousedrv_reset();
+    sim.mouse_move(8, 16).mouse_buttons(1);
+    uint16_t x, y, buttons;
+    mousedrv_get_state(&x, &y, &buttons);
+    pc_idle();
+    mousedrv_get_state(&x, &y, &buttons);
+    EXPECT_EQ(x, 328);
+    EXPECT_EQ(y, 108);
+    EXPECT_EQ(buttons, 0);
+    pc_idle();
+    mousedrv_get_state(&x, &y, &buttons);
+    EXPECT_EQ(buttons, 1);
+}
+
+int wait_for_a_key() { return bios_read_key() == key::enter ? 5 : 6; }
+
+TEST(Sim, StuckWaitingForInputThrowsWithADump) {
+    Sim sim;
+    sim.key(key::escape);
+    bios_teletype('X', 0);
+    try {
+        sim.run([] { return bios_read_key() + bios_read_key(); });
+        FAIL() << "the run should be stuck";
+    } catch (const SimStuck& stuck) {
+        std::string what = stuck.what();
+        EXPECT_NE(what.find("waiting for input"), std::string::npos) << what;
+        EXPECT_NE(what.find("screen:\nX   "), std::string::npos) << what;
+        EXPECT_NE(what.find("cursor: row 0 column 1"), std::string::npos) << what;
+    }
+    EXPECT_GT(sim.seconds(), 10.0);
+    EXPECT_LT(sim.seconds(), 10.1);
+}
+
+TEST(Sim, RunningPastTheTimeLimitThrows) {
+    Sim sim;
+    sim.set_time_limit(30);
+    EXPECT_THROW(sim.run([] {
+        for (;;) pc_idle();
+        return 0;
+    }), SimStuck);
+    EXPECT_LE(sim.seconds(), 30.0);
+}
+
+TEST(Sim, RunReturnsTheStatus) {
+    Sim sim;
+    sim.key(key::enter);
+    EXPECT_EQ(sim.run(wait_for_a_key), 5);
+    EXPECT_EQ(sim.run([]() -> int { dos_exit(2); }), 2);
+    EXPECT_THROW(dos_exit(3), SimStuck);
+}
+
+TEST(Sim, ASecondSimStartsAfresh) {
+    {
+        Sim first;
+        bios_teletype('Q', 0);
+        bios_push_key(key::enter);
+        first.advance(1);
+    }
+    Sim second;
+    EXPECT_EQ(second.ch(0, 0), ' ');
+    EXPECT_EQ(second.attr(0, 0), 0x07);
+    EXPECT_FALSE(bios_key_available(nullptr));
+    EXPECT_EQ(bios_tick_count(), 0u);
+    EXPECT_EQ(second.seconds(), 0.0);
+}
+
+TEST(Sim, ScreenAsText) {
+    PcConfig mono;
+    mono.adapter = PcAdapter::monochrome;
+    Sim sim(mono);
+    uint8_t* memory = pc_video_memory(0xB000);
+    memory[0] = 0xC9;   // the double box's corner
+    memory[1] = 0x70;
+    memory[2] = 'A';
+    memory[158] = 0x00;
+    EXPECT_EQ(sim.row_text(0), "\u2554A" + std::string(77, ' ') + " ");
+    EXPECT_EQ(sim.attributes().substr(0, 6), "700707");
+    EXPECT_EQ(sim.screen().size(), 25 * 81u + 2);   // one glyph of 3 bytes
+    EXPECT_EQ(sim.screen_uses(), 1);
+}
+
+}  // namespace
