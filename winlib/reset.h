@@ -1,2 +1,8 @@
 // The modules' own resets, called by runtime_reset() in this order.
 #pragma once
+
+// Window store and image buffer (winlib/store/).
+void store_reset_state();
+void img_buffer_reset_state();
+// Window library: no library open, no directory block in memory.
+void wl_reset_state();
