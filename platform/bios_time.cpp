@@ -24,6 +24,7 @@ void bios_time_reset(uint32_t start_ticks) {
 
 // The midnight flag is given once: reading it clears it.
 uint32_t bios_tick_count(bool* midnight) {
+    pc_note_poll();
     if (midnight) *midnight = time_of_day.midnight;
     time_of_day.midnight = false;
     return time_of_day.ticks;

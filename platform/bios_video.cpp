@@ -33,6 +33,7 @@ void line_feed() {
         ++video.row[0];
         return;
     }
+    video.row[0] = rows - 1;
     bios_scroll_up(1, 0x07, 0, 0, rows - 1, columns - 1);
 }
 

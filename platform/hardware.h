@@ -38,5 +38,7 @@ uint64_t pc_now();
 // Every wait loop of the runtime calls this each time round, as a PC
 // program halts until the next interrupt: the host lets time pass until the
 // next timer interrupt or until input arrives, and due interrupts are
-// delivered (when the interrupt flag is set).
+// delivered (when the interrupt flag is set). Only here does the timer
+// interrupt; a loop that polls the keyboard, the mouse or the clock without
+// idling is idled for every 65,536 polls, as time passes for a busy processor.
 void pc_idle();

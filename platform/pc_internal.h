@@ -5,6 +5,9 @@
 
 #include "platform/host.h"
 
+// The program polled a device or the clock (a loop that never idles still
+// lets time pass).
+void pc_note_poll();
 // The program polled the keyboard or the mouse: the next idle waits for input.
 void pc_note_input_poll();
 // Whether it did since the last call (idle takes it).

@@ -42,6 +42,7 @@ struct Machine {
     far_handler vectors[256];
     bool interrupts = true;
     bool input_polled = false;
+    int polls_since_idle = 0;
     bool screen_used = false;
     bool crt_bit = false;
     PcStats stats;
@@ -70,6 +71,7 @@ void pc_reset(const PcConfig& config, PcHost* host) {
     machine.vectors[0x33] = config.mouse ? mousedrv_entry : nullptr;
     machine.interrupts = true;
     machine.input_polled = false;
+    machine.polls_since_idle = 0;
     machine.screen_used = false;
     machine.crt_bit = false;
     machine.stats = {};
@@ -112,12 +114,24 @@ void pc_note_screen_use() {
     machine.host->screen_used();
 }
 
-void pc_note_input_poll() { machine.input_polled = true; }
+// A program that polls without idling still lets time pass, as a processor
+// in a busy loop does: every so many polls the machine idles once, so no
+// such loop can hang the machine.
+void pc_note_poll() {
+    constexpr int polls_per_idle = 65536;
+    if (++machine.polls_since_idle >= polls_per_idle) pc_idle();
+}
+
+void pc_note_input_poll() {
+    machine.input_polled = true;
+    pc_note_poll();
+}
 
 // Taken by idle: whether the program polled for input since the last idle.
 bool pc_take_input_poll() {
     bool polled = machine.input_polled;
     machine.input_polled = false;
+    machine.polls_since_idle = 0;
     return polled;
 }
 

@@ -148,7 +148,8 @@ uint8_t pc_timer_in(uint16_t port) {
 void pc_timer_out(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x20:
-        if (value == 0x20) timer.irq_in_service = false;   // end of interrupt
+        // End of interrupt: the non-specific one, or the specific one for IRQ0.
+        if (value == 0x20 || value == 0x60) timer.irq_in_service = false;
         break;
     case 0x40: write_count(0, value); break;
     case 0x42: write_count(2, value); break;

@@ -161,3 +161,45 @@ TEST(TimeOfDay, DosClockStepsAndWrapsAtMidnight) {
 }
 
 }  // namespace
+
+namespace {
+
+void tone(uint16_t divisor, int ticks) {
+    pc_out(0x43, 0xB6);
+    pc_out(0x42, static_cast<uint8_t>(divisor));
+    pc_out(0x42, static_cast<uint8_t>(divisor >> 8));
+    pc_out(0x61, pc_in(0x61) | 3);
+    for (int n = 0; n < ticks; ++n) {
+        uint32_t start = bios_tick_count();
+        while (bios_tick_count() == start) pc_idle();
+    }
+    pc_out(0x61, pc_in(0x61) & ~3);
+}
+
+TEST(Speaker, TonesWithTheirDivisors) {
+    Sim sim;
+    tone(1335, 1);
+    tone(1781, 1);
+    pc_out(0x61, 1);   // gate alone: silent
+    pc_out(0x61, 0);
+    const PcSpeakerEvent* events = nullptr;
+    ASSERT_EQ(pc_speaker_events(&events), 4);
+    struct Expected { bool on; uint16_t divisor; uint64_t at; };
+    const Expected expected[] = {{true, 1335, 0}, {false, 1335, 65536}, {true, 1781, 65536},
+                                 {false, 1781, 131072}};
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(events[n].on, expected[n].on) << n;
+        EXPECT_EQ(events[n].divisor, expected[n].divisor) << n;
+        EXPECT_EQ(events[n].at, expected[n].at) << n;
+    }
+}
+
+// A loop that forgets to idle still sees the clock move and cannot hang.
+TEST(Timer, PollingWithoutIdleLetsTimePass) {
+    Sim sim;
+    uint32_t start = bios_tick_count();
+    while (bios_tick_count() == start) {}
+    EXPECT_EQ(bios_tick_count(), start + 1);
+}
+
+}  // namespace
