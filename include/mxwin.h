@@ -87,6 +87,10 @@ int menu_select_row(int left, int row, int right, int start_item,
                     int normal_attr, int highlight_attr, int letter_mode, int edge_mode);
 int menu_end_key();
 int menu_item();
+// Results of the two bars besides 0. With no item found the bar returns at
+// once, end code and item unchanged: callers take both as cancel.
+constexpr int menu_bad_area = 44;    // the rectangle or range is not on the screen
+constexpr int menu_no_items = -1;    // nothing on the screen is an item
 
 // ---- File pick list ----------------------------------------------------------
 const char* file_pick(int left, int top, int margin, int rows, int box_attr, int bar_attr,

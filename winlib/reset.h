@@ -6,3 +6,5 @@ void store_reset_state();
 void img_buffer_reset_state();
 // Window library: no library open, no directory block in memory.
 void wl_reset_state();
+// Input (winlib/input/).
+void mouse_reset();

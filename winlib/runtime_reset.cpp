@@ -6,4 +6,5 @@
 void runtime_reset() {
     store_reset_state();
     img_buffer_reset_state();
+    mouse_reset();
 }
