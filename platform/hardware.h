@@ -40,5 +40,5 @@ uint64_t pc_now();
 // next timer interrupt or until input arrives, and due interrupts are
 // delivered (when the interrupt flag is set). Only here does the timer
 // interrupt; a loop that polls the keyboard, the mouse or the clock without
-// idling is idled for every 65,536 polls, as time passes for a busy processor.
+// idling is idled for every 4,096 polls, as time passes for a busy processor.
 void pc_idle();

@@ -50,6 +50,10 @@ void pc_reset(const PcConfig& config, PcHost* host);
 PcHost* pc_host();
 const PcConfig& pc_config();
 
+// For hosts presenting the screen: the adapter's video memory (B000h on the
+// monochrome adapter, else B800h), read without counting as a use of it.
+uint8_t* pc_adapter_memory();
+
 // What the machine records for tests and hosts.
 struct PcSpeakerEvent { uint64_t at; bool on; uint16_t divisor; };
 struct PcStats {

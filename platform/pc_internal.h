@@ -17,8 +17,6 @@ void pc_note_screen_use();
 
 // Video memory without telling the host (for hosts presenting the screen).
 uint8_t* pc_video_memory_peek(uint16_t segment);
-// The adapter's own video memory (B000h on the monochrome adapter, else B800h).
-uint8_t* pc_adapter_memory();
 
 // The CRT status port's next reading.
 uint8_t pc_crt_status_read();

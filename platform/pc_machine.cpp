@@ -118,7 +118,7 @@ void pc_note_screen_use() {
 // in a busy loop does: every so many polls the machine idles once, so no
 // such loop can hang the machine.
 void pc_note_poll() {
-    constexpr int polls_per_idle = 65536;
+    constexpr int polls_per_idle = 4096;
     if (++machine.polls_since_idle >= polls_per_idle) pc_idle();
 }
 

@@ -48,7 +48,7 @@ Sim& Sim::add(Step step) {
     return *this;
 }
 
-Sim& Sim::key(uint16_t code) { return add({StepKind::key, code, 0, 0, {}, 0}); }
+Sim& Sim::key(uint16_t code) { return add({StepKind::key, code, 0, 0, {}, 0, {}}); }
 
 Sim& Sim::keys(std::initializer_list<uint16_t> codes) {
     for (uint16_t code : codes) key(code);
@@ -61,10 +61,14 @@ Sim& Sim::type(std::string_view text) {
 }
 
 Sim& Sim::mouse_move(int dx_mickeys, int dy_mickeys) {
-    return add({StepKind::motion, 0, dx_mickeys, dy_mickeys, {}, 0});
+    return add({StepKind::motion, 0, dx_mickeys, dy_mickeys, {}, 0, {}});
 }
 
-Sim& Sim::mouse_buttons(uint16_t bits) { return add({StepKind::buttons, bits, 0, 0, {}, 0}); }
+Sim& Sim::mouse_buttons(uint16_t bits) { return add({StepKind::buttons, bits, 0, 0, {}, 0, {}}); }
+
+Sim& Sim::check(std::function<void()> probe) {
+    return add({StepKind::probe, 0, 0, 0, {}, 0, std::move(probe)});
+}
 
 Sim& Sim::at(double seconds) {
     pending_timing_ = StepTime::at;
@@ -91,15 +95,17 @@ uint64_t Sim::step_due(const Step& step) const {
     }
 }
 
+// `step` is a copy: a probe may script more steps.
 void Sim::deliver(const Step& step) {
+    last_step_time_ = now_;
+    ++next_;
+    waiting_ = false;
     switch (step.kind) {
     case StepKind::key: bios_push_key(step.code); break;
     case StepKind::motion: mousedrv_motion(step.dx, step.dy); break;
     case StepKind::buttons: mousedrv_buttons(step.code); break;
+    case StepKind::probe: step.probe(); break;
     }
-    last_step_time_ = now_;
-    ++next_;
-    waiting_ = false;
 }
 
 // ---- Running ----------------------------------------------------------
@@ -142,7 +148,7 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
         const Step& step = steps_[next_];
         if (step.timing == StepTime::on_wait) {
             if (waiting_for_input) {
-                deliver(step);
+                deliver(Step(step));
                 return;
             }
         } else {
@@ -150,7 +156,7 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
             if (due <= deadline) {
                 if (due > now_) now_ = due;
                 if (!advancing_ && seconds() > time_limit_) stuck("past the time limit");
-                deliver(step);
+                deliver(Step(step));
                 return;
             }
         }

@@ -4,6 +4,7 @@
 // past the time limit, ends the run with SimStuck.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,9 @@ public:
     Sim& type(std::string_view text);              // CP437 bytes as keys with their scan codes
     Sim& mouse_move(int dx_mickeys, int dy_mickeys);
     Sim& mouse_buttons(uint16_t bits);             // driver bits: 1 left, 2 right, 4 middle; 0 releases
+    // A step that calls `probe` (to look at the screen while the program
+    // waits for input there); it delivers no input.
+    Sim& check(std::function<void()> probe);
     Sim& at(double seconds);                       // the next step at this virtual time
     Sim& after(double seconds);                    // the next step this long after the previous one
                                                    // (after now when the script has run out)
@@ -75,7 +79,7 @@ public:
     [[noreturn]] void exit_program(int status) override;
 
 private:
-    enum class StepKind : uint8_t { key, motion, buttons };
+    enum class StepKind : uint8_t { key, motion, buttons, probe };
     enum class StepTime : uint8_t { on_wait, at, after };
     struct Step {
         StepKind kind;
@@ -83,6 +87,7 @@ private:
         int dx, dy;         // mickeys
         StepTime timing;
         double seconds;     // at: the virtual time; after: since the step before
+        std::function<void()> probe;
     };
     Sim& add(Step step);
     uint64_t step_due(const Step& step) const;

@@ -137,3 +137,48 @@ TEST(Sim, ScreenAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sim, ProbesSeeTheScreenWhileTheProgramWaits) {
+    Sim sim;
+    std::string seen;
+    sim.key(key::of_char('1'))
+        .check([&] { seen += static_cast<char>(sim.ch(0, 0)); })
+        .key(key::of_char('2'))
+        .check([&] {
+            seen += static_cast<char>(sim.ch(0, 1));
+            sim.key(key::escape);   // a probe may script on
+        });
+    int status = sim.run([] {
+        for (;;) {
+            uint16_t code = bios_read_key();
+            if (code == key::escape) return 7;
+            bios_teletype(static_cast<uint8_t>(code), 0);
+        }
+    });
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(seen, "12");
+}
+
+}  // namespace
+
+namespace {
+
+// A poll loop that never idles still comes to an end.
+TEST(Sim, BusyPollingForAKeyIsStuckNotHung) {
+    Sim sim;
+    sim.key(key::enter);
+    EXPECT_EQ(sim.run([] {
+        while (!bios_key_available(nullptr)) {}
+        return static_cast<int>(bios_read_key());
+    }), key::enter);
+    EXPECT_THROW(sim.run([] {
+        uint16_t buttons = 0;
+        do mousedrv_get_state(nullptr, nullptr, &buttons);
+        while (buttons == 0);
+        return 0;
+    }), SimStuck);
+}
+
+}  // namespace
