@@ -2,6 +2,7 @@
 // idles, a script of input steps, and the screen read back as text.
 #include "platform/sim/sim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -143,6 +144,7 @@ uint64_t Sim::now() { return now_; }
 // One step at most per wait: an on-wait step once the program waits for
 // input, a timed one once its time has come (time runs on to it).
 void Sim::wait(uint64_t deadline, bool waiting_for_input) {
+    const uint64_t before = now_;
     if (advancing_ && deadline > advance_to_) deadline = advance_to_;
     if (next_ < steps_.size()) {
         const Step& step = steps_[next_];
@@ -155,7 +157,10 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
             uint64_t due = step_due(step);
             if (due <= deadline) {
                 if (due > now_) now_ = due;
-                if (!advancing_ && seconds() > time_limit_) stuck("past the time limit");
+                if (!advancing_ && seconds() > time_limit_) {
+                    now_ = std::max(before, cycles(time_limit_));
+                    stuck("past the time limit");
+                }
                 deliver(Step(step));
                 return;
             }
@@ -167,7 +172,7 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
     if (deadline > now_) now_ = deadline;
     if (advancing_) return;
     if (seconds() > time_limit_) {
-        now_ = cycles(time_limit_);
+        now_ = std::max(before, cycles(time_limit_));
         stuck("past the time limit");
     }
     if (waiting_ && waiting_for_input && now_ - waiting_since_ > cycles(stuck_after_))
