@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/bios.h"
 #include "platform/dos_internal.h"
@@ -15,14 +16,20 @@ namespace {
 constexpr uint16_t colour_segment = 0xB800, mono_segment = 0xB000;
 constexpr int video_bytes = 4096;
 
-// Until a host attaches: time passes only in idle, and the end of the
-// program ends the process.
+// Until a host attaches: time passes only in idle, no input ever comes
+// (a wait for it fails rather than hangs), and the end of the program ends
+// the process.
 class StandInHost : public PcHost {
 public:
     uint64_t now() override { return now_; }
-    void wait(uint64_t deadline, bool) override {
+    void wait(uint64_t deadline, bool waiting_for_input) override {
+        if (waiting_for_input)
+            throw std::runtime_error("the program waits for input and no host is attached");
         if (deadline > now_) now_ = deadline;
+        if (now_ - since_reset_ > uint64_t{3600} * pc_timer_hz)
+            throw std::runtime_error("the program idled an hour and no host is attached");
     }
+    void reset() { since_reset_ = now_; }
     [[noreturn]] void exit_program(int status) override {
         std::fprintf(stderr, "program ended with status %d and no host attached\n", status);
         std::exit(status);
@@ -30,6 +37,7 @@ public:
 
 private:
     uint64_t now_ = 0;
+    uint64_t since_reset_ = 0;
 };
 
 StandInHost stand_in;
@@ -64,6 +72,7 @@ void blank_video(uint8_t* memory) {
 void pc_reset(const PcConfig& config, PcHost* host) {
     machine.config = config;
     machine.host = host ? host : &stand_in;
+    stand_in.reset();
     blank_video(machine.colour_memory);
     blank_video(machine.mono_memory);
     for (far_handler& vector : machine.vectors) vector = nullptr;

@@ -182,3 +182,16 @@ TEST(Sim, BusyPollingForAKeyIsStuckNotHung) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sim, NoHostLeftBehind) {
+    { Sim sim; }
+    EXPECT_NE(pc_host(), nullptr);
+    // Without a host, a wait for input fails at once instead of hanging.
+    EXPECT_THROW(bios_read_key(), std::runtime_error);
+    Sim again;
+    EXPECT_EQ(pc_host(), &again);
+}
+
+}  // namespace
