@@ -51,6 +51,16 @@ TEST(Sim, TimedStepsComeAtTheirTime) {
     EXPECT_NEAR(sim.seconds(), 2.0, 1e-6);
     EXPECT_EQ(bios_read_key(), key::escape);
     EXPECT_NEAR(sim.seconds(), 2.5, 1e-6);
+    // A timed step comes whether or not the program is waiting for input;
+    // after() with nothing left counts from now.
+    sim.after(1).mouse_buttons(2);
+    sim.advance(0.9);
+    uint16_t buttons = 0;
+    mousedrv_get_state(nullptr, nullptr, &buttons);
+    EXPECT_EQ(buttons, 0);
+    sim.advance(0.2);
+    mousedrv_get_state(nullptr, nullptr, &buttons);
+    EXPECT_EQ(buttons, 2);
 }
 
 TEST(Sim, MouseSteps) {
@@ -106,19 +116,50 @@ TEST(Sim, RunReturnsTheStatus) {
     EXPECT_THROW(dos_exit(3), SimStuck);
 }
 
+void no_handler() {}
+
 TEST(Sim, ASecondSimStartsAfresh) {
     {
         Sim first;
         bios_teletype('Q', 0);
+        bios_set_cursor_shape(0x20, 0);
         bios_push_key(key::enter);
+        dos_console_out('x');
+        mousedrv_motion(100, 100);
+        mousedrv_buttons(1);
+        pc_out(0x43, 0x36);
+        pc_out(0x40, 0x00);
+        pc_out(0x40, 0x40);
+        pc_out(0x43, 0xB6);
+        pc_out(0x42, 0x37);
+        pc_out(0x42, 0x05);
+        pc_out(0x61, 3);
+        pc_set_vector(0x08, no_handler);
         first.advance(1);
+        pc_cli();
     }
     Sim second;
     EXPECT_EQ(second.ch(0, 0), ' ');
     EXPECT_EQ(second.attr(0, 0), 0x07);
+    EXPECT_EQ(bios_cursor_shape(), 0x0607);
+    EXPECT_EQ(bios_cursor_column(), 0);
     EXPECT_FALSE(bios_key_available(nullptr));
+    EXPECT_STREQ(pc_console_transcript(), "");
+    uint16_t x, y, buttons;
+    mousedrv_get_state(&x, &y, &buttons);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 100);
+    EXPECT_EQ(buttons, 0);
+    EXPECT_EQ(pc_timer0_count(), 0);
+    EXPECT_EQ(pc_speaker_events(nullptr), 0);
+    EXPECT_EQ(pc_in(0x61) & 3, 0);
+    EXPECT_EQ(pc_get_vector(0x08), &bios_timer_handler);
+    EXPECT_TRUE(pc_interrupts_enabled());
+    EXPECT_EQ(pc_stats().timer_interrupts, 0u);
     EXPECT_EQ(bios_tick_count(), 0u);
     EXPECT_EQ(second.seconds(), 0.0);
+    second.advance(1);
+    EXPECT_EQ(bios_tick_count(), 18u) << "the standard rate again";
 }
 
 TEST(Sim, ScreenAsText) {
