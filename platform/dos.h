@@ -5,7 +5,8 @@
 // component is found exactly or, failing that, case-insensitively. A file
 // whose mode has no write bit is read-only, for root too. Results are DOS
 // error codes: 0 success, 2 file not found, 3 path not found, 4 too many
-// open files, 5 access denied, 6 invalid handle, 12h no more files.
+// open files, 5 access denied, 6 invalid handle, 0Ch invalid access code,
+// 0Fh invalid drive, 12h no more files, 1Dh write fault, 1Eh read fault.
 #pragma once
 #include <cstdint>
 #include "hardware.h"
@@ -47,7 +48,7 @@ struct DosSearchRecord {
 };
 static_assert(sizeof(DosSearchRecord) == 43, "the search record is DOS's 43 bytes");
 constexpr uint8_t dos_attr_readonly = 0x01, dos_attr_hidden = 0x02, dos_attr_system = 0x04,
-                  dos_attr_directory = 0x10, dos_attr_archive = 0x20;
+                  dos_attr_volume = 0x08, dos_attr_directory = 0x10, dos_attr_archive = 0x20;
 void dos_set_dta(DosSearchRecord* record);
 DosSearchRecord* dos_get_dta();
 int dos_find_first(const char* pattern, uint8_t attributes);

@@ -11,19 +11,82 @@
 
 // DOS's errno values.
 constexpr int DOS_ENOENT = 2, DOS_ENOTDIR = 3, DOS_EMFILE = 4, DOS_EBADF = 6,
-              DOS_EACCES = 13, DOS_EEXIST = 17, DOS_EINVAL = 22, DOS_ENOSPC = 28,
+              DOS_ENOMEM = 12, DOS_EACCES = 13, DOS_EEXIST = 17, DOS_EINVAL = 22, DOS_ENOSPC = 28,
               DOS_ERANGE = 34;
 extern int dos_errno;
 
 constexpr int DOS_EOF = -1;
 
-struct DosFile;
+// A stream. The first fields are the inline fast paths' window on the
+// buffer; the rest belongs to the runtime.
+struct DosFile {
+    uint8_t* read_pos;     // the next byte to read (already translated in text mode)
+    uint8_t* read_end;     // end of the bytes read and not yet taken
+    uint8_t* write_pos;    // the next free byte of the output buffer
+    uint8_t* write_end;    // end of the room; write_pos itself when output must go the slow way
+    int newline_out;       // '\n' in text mode, where it goes out as CR LF; -1 in binary mode
+
+    uint8_t* buffer;       // one byte for a pushed-back character, then `capacity`
+    size_t capacity;
+    int handle;            // the DOS handle
+    int fd;                // its host descriptor, -1 for a device
+    bool open, text, readable, writable, append, unbuffered;
+    bool eof, error;
+    bool writing;          // the buffer holds output (else input, or nothing)
+    bool ctrl_z;           // text mode: a Ctrl-Z byte ended the text
+    bool held_cr;          // text mode: a CR ended the last read; the next byte decides
+};
 
 DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_errno on failure
 int dos_fclose(DosFile* file);
-int dos_fgetc(DosFile* file);
-int dos_fputc(int character, DosFile* file);
+
+// The slow halves of the fast paths below.
+int dos_fill(DosFile* file);                       // refills; the next byte or DOS_EOF
+int dos_put_slow(uint8_t byte, DosFile* file);
+bool dos_read_word_slow(DosFile* file, int16_t* value);
+bool dos_write_word_slow(DosFile* file, int16_t value);
+
+inline int dos_fgetc(DosFile* file) {
+    return file->read_pos < file->read_end ? *file->read_pos++ : dos_fill(file);
+}
+
+inline int dos_fputc(int character, DosFile* file) {
+    uint8_t byte = static_cast<uint8_t>(character);
+    if (file->write_pos < file->write_end && byte != file->newline_out) {
+        *file->write_pos++ = byte;
+        return byte;
+    }
+    return dos_put_slow(byte, file);
+}
+
+// One 16-bit little-endian word: false when fewer than two bytes were left
+// (the end-of-file indicator is then set; an odd last byte is taken and lost)
+// or a read failed.
+inline bool dos_read_word(DosFile* file, int16_t* value) {
+    if (file->read_end - file->read_pos >= 2) {
+        *value = static_cast<int16_t>(static_cast<uint16_t>(file->read_pos[0] | file->read_pos[1] << 8));
+        file->read_pos += 2;
+        return true;
+    }
+    return dos_read_word_slow(file, value);
+}
+
+// Writes the word's two bytes; false when the stream refused them.
+inline bool dos_write_word(DosFile* file, int16_t value) {
+    if (file->write_end - file->write_pos >= 2 && file->newline_out < 0) {
+        uint16_t bits = static_cast<uint16_t>(value);
+        file->write_pos[0] = static_cast<uint8_t>(bits);
+        file->write_pos[1] = static_cast<uint8_t>(bits >> 8);
+        file->write_pos += 2;
+        return true;
+    }
+    return dos_write_word_slow(file, value);
+}
+
+// ungetc(): one character goes back (DOS_EOF is refused); clears end of file.
+int dos_ungetc(int character, DosFile* file);
 int dos_fputs(const char* text, DosFile* file);
+int dos_fprintf(DosFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 size_t dos_fread(void* buffer, size_t size, size_t count, DosFile* file);
 size_t dos_fwrite(const void* buffer, size_t size, size_t count, DosFile* file);
 int dos_fflush(DosFile* file);

@@ -1,0 +1,48 @@
+// Between the parts of the emulated DOS's file layer: how a DOS path names
+// a host file, which names DOS could hold, and the DOS error codes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+// DOS error codes (int 21h, carry set).
+constexpr int dos_err_none = 0, dos_err_function = 1, dos_err_file_not_found = 2,
+              dos_err_path_not_found = 3, dos_err_too_many_open = 4,
+              dos_err_access_denied = 5, dos_err_invalid_handle = 6,
+              dos_err_invalid_access = 12, dos_err_invalid_drive = 15,
+              dos_err_no_more_files = 18, dos_err_write_fault = 29,
+              dos_err_read_fault = 30;
+
+// The DOS error a failed host call stands for (from the host errno).
+int dos_error_from_host(int host_errno);
+
+// A DOS path resolved against the host file system.
+struct DosResolved {
+    std::string host;     // the host path ("." for the current directory)
+    std::string name;     // the last component as given (empty when the path ends in a separator)
+    int missing = 0;      // 0 all found; 2 the last component not found; 3 a directory on the way not found
+    bool found_stat = false;
+    struct stat st {};    // of the whole path, when missing is 0
+};
+
+// Every component is taken exactly when it exists, else the first
+// case-insensitive match in sorted order; a component DOS could not hold
+// never matches. What cannot be found is taken as given.
+DosResolved dos_resolve(const char* dos_path);
+
+// A name DOS could not hold in a directory: empty, wildcards, '"', '<', '>',
+// '|', ':', control characters.
+bool dos_name_forbidden(const std::string& name);
+
+// The file's mode has no write bit: DOS's read-only attribute.
+inline bool dos_mode_readonly(const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The 8.3 form of a host name in upper case ("SONG.INT"), or empty when the
+// name cannot be a DOS name.
+std::string dos_short_name(const char* host_name);
+
+// Between the handle layer and the C runtime.
+void dos_crt_reset();
+void dos_find_reset();

@@ -1,0 +1,57 @@
+// A fresh temporary directory as the process's current directory, with the
+// DOS file layer reset around each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_internal.h"
+
+class DosDir : public ::testing::Test {
+protected:
+    std::string root;    // the temporary directory's host path
+    std::string saved;   // the current directory before the test
+
+    void SetUp() override {
+        saved = std::filesystem::current_path().string();
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/mxdosXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        dos_files_reset();
+    }
+
+    void TearDown() override {
+        dos_files_reset();
+        ASSERT_EQ(chdir(saved.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    static void make_file(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
+        std::ofstream(name, std::ios::binary) << bytes;
+        chmod(name.c_str(), mode);
+    }
+    static void make_dir(const std::string& name) { std::filesystem::create_directories(name); }
+    static std::string host_bytes(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool host_exists(const std::string& name) {
+        struct stat st;
+        return lstat(name.c_str(), &st) == 0;
+    }
+    // The temporary directory as a DOS path from the drive's root: C:\tmp\mxdos...
+    std::string dos_root() const {
+        std::string text = "C:" + root;
+        for (char& c : text)
+            if (c == '/') c = '\\';
+        return text;
+    }
+};

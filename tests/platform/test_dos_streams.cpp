@@ -1,0 +1,335 @@
+// The C runtime's streams: text and binary mode, words, the indicators,
+// the access test and getcwd.
+#include <cstring>
+#include <string>
+
+#include "dos_test_dir.h"
+#include "platform/dos.h"
+#include "platform/dos_crt.h"
+
+namespace {
+
+using DosStreams = DosDir;
+
+std::string read_all(DosFile* f) {
+    std::string out;
+    for (int c; (c = dos_fgetc(f)) != DOS_EOF;) out += static_cast<char>(c);
+    return out;
+}
+
+std::string show(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "<%02X>", c);
+        out += hex;
+    }
+    return out;
+}
+
+TEST_F(DosStreams, TextModeWritesLineEndsAsCrLf) {
+    DosFile* f = dos_fopen("out.asc", "w");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, dos_fputs("a\nb", f));
+    EXPECT_EQ('\n', dos_fputc('\n', f));
+    EXPECT_EQ(12, dos_fprintf(f, "%6d%6d", 0, -32768));
+    EXPECT_EQ(3u, dos_fwrite("\n\r\n", 1, 3, f));
+    EXPECT_EQ(0, dos_fclose(f));
+    EXPECT_EQ(show("a\r\nb\r\n     0-32768\r\n\r\r\n"), show(host_bytes("out.asc")));
+}
+
+TEST_F(DosStreams, TextModeReadsCrLfAndEndsAtCtrlZ) {
+    struct Case {
+        std::string raw, text;
+    } cases[] = {
+        {"12\r\n34\r\n", "12\n34\n"},
+        {"a\rb", "a\rb"},              // a lone CR stays a CR
+        {"a\r", "a\r"},
+        {"\r\r\n", "\r\n"},
+        {"a\nb", "a\nb"},
+        {"ab\x1a" "cd\r\n", "ab"},     // Ctrl-Z ends the text
+        {"\r\x1a", "\r"},
+        {"\x1a", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        make_file("in.asc", c.raw);
+        DosFile* f = dos_fopen("IN.ASC", "r");
+        ASSERT_NE(nullptr, f);
+        std::string text;
+        for (size_t i = 0; i < c.text.size(); ++i) {
+            int ch = dos_fgetc(f);
+            if (ch == DOS_EOF) break;
+            text += static_cast<char>(ch);
+        }
+        EXPECT_EQ(show(c.text), show(text)) << show(c.raw);
+        EXPECT_EQ(0, dos_feof(f)) << show(c.raw);   // only a read that finds nothing sets it
+        EXPECT_EQ(DOS_EOF, dos_fgetc(f)) << show(c.raw);
+        EXPECT_EQ(1, dos_feof(f)) << show(c.raw);
+        EXPECT_EQ(0, dos_ferror(f));
+        EXPECT_EQ(0, dos_fclose(f));
+    }
+}
+
+TEST_F(DosStreams, TextModeCarriageReturnAtBufferBoundary) {
+    struct Case {
+        size_t before;
+        std::string tail, text;
+    } cases[] = {
+        {65535, "\r\ny", "\ny"},
+        {65535, "\ry", "\ry"},
+        {65535, "\r", "\r"},
+        {65535, "\r\x1a", "\r"},
+        {65536, "\r\ny", "\ny"},
+        {65534, "\r\ny", "\ny"},
+        {131071, "\r\n\r\n", "\n\n"},
+        {131071, "\r\r\n", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        make_file("big.asc", std::string(c.before, 'x') + c.tail);
+        DosFile* f = dos_fopen("big.asc", "rt");
+        ASSERT_NE(nullptr, f);
+        std::string text = read_all(f);
+        EXPECT_EQ(1, dos_feof(f));
+        dos_fclose(f);
+        ASSERT_GE(text.size(), c.before) << c.before << show(c.tail);
+        EXPECT_EQ(std::string(c.before, 'x'), text.substr(0, c.before));
+        EXPECT_EQ(show(c.text), show(text.substr(c.before))) << c.before << show(c.tail);
+    }
+}
+
+TEST_F(DosStreams, BinaryModePassesEveryByte) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    all += "\r\n\x1a\r";
+    DosFile* out = dos_fopen("all.bin", "w+b");
+    ASSERT_NE(nullptr, out);
+    for (unsigned char c : all) dos_fputc(c, out);
+    EXPECT_EQ(0, dos_fclose(out));
+    EXPECT_EQ(show(all), show(host_bytes("all.bin")));
+
+    DosFile* in = dos_fopen("ALL.BIN", "r+b");
+    ASSERT_NE(nullptr, in);
+    EXPECT_EQ(show(all), show(read_all(in)));
+    EXPECT_EQ(1, dos_feof(in));
+    EXPECT_EQ(0, dos_fclose(in));
+
+    in = dos_fopen("ALL.BIN", "rb");
+    char block[300] = {};
+    EXPECT_EQ(130u, dos_fread(block, 2, 150, in));   // 260 bytes: 130 whole items
+    EXPECT_EQ(0, std::memcmp(block, all.data(), all.size()));
+    EXPECT_EQ(1, dos_feof(in));
+    dos_fclose(in);
+}
+
+TEST_F(DosStreams, WordsAreTwoLittleEndianBytes) {
+    struct Case {
+        std::string bytes;
+        std::vector<int16_t> words;
+    } cases[] = {
+        {"", {}},
+        {"\x34", {}},                                    // one odd byte gives end of file
+        {"\x34\x12", {0x1234}},
+        {std::string("\x00\x80\xff", 3), {-32768}},
+        {std::string("\x00\x80\xff\xff", 4), {-32768, -1}},
+    };
+    for (const Case& c : cases) {
+        make_file("w.int", c.bytes);
+        DosFile* f = dos_fopen("W.INT", "r+b");
+        ASSERT_NE(nullptr, f);
+        std::vector<int16_t> words;
+        int16_t w;
+        while (dos_read_word(f, &w)) {
+            EXPECT_EQ(0, dos_feof(f));
+            words.push_back(w);
+        }
+        EXPECT_EQ(c.words, words) << show(c.bytes);
+        EXPECT_EQ(1, dos_feof(f)) << show(c.bytes);
+        EXPECT_EQ(0, dos_ferror(f));
+        dos_fclose(f);
+    }
+
+    // A word across the buffer's end.
+    std::string big;
+    for (int i = 0; i < 70000; ++i) big += static_cast<char>(i * 7);
+    make_file("big.int", big);
+    DosFile* f = dos_fopen("big.int", "rb");
+    EXPECT_EQ(static_cast<unsigned char>(big[0]), dos_fgetc(f));
+    size_t at = 1, bad = 0;
+    int16_t w;
+    while (dos_read_word(f, &w)) {
+        uint16_t expect = static_cast<uint16_t>(static_cast<unsigned char>(big[at]) |
+                                                static_cast<unsigned char>(big[at + 1]) << 8);
+        bad += static_cast<uint16_t>(w) != expect;
+        at += 2;
+    }
+    EXPECT_EQ(0u, bad);
+    EXPECT_EQ(69999u, at);   // the last byte was taken alone and lost
+    dos_fclose(f);
+
+    DosFile* out = dos_fopen("words.prn", "w+b");
+    for (int16_t v : {int16_t(-32768), int16_t(-1), int16_t(0), int16_t(0x0A0D)})
+        EXPECT_TRUE(dos_write_word(out, v));
+    EXPECT_EQ(0, dos_fclose(out));
+    EXPECT_EQ(show(std::string("\x00\x80\xff\xff\x00\x00\x0d\x0a", 8)), show(host_bytes("words.prn")));
+}
+
+TEST_F(DosStreams, ErrorIndicator) {
+    // A full disk: the error shows at the latest when the output is flushed.
+    DosFile* full = dos_fopen("/dev/full", "w");
+    ASSERT_NE(nullptr, full);
+    dos_fputs("     1     2\n", full);
+    EXPECT_EQ(DOS_EOF, dos_fflush(full));
+    EXPECT_EQ(1, dos_ferror(full));
+    EXPECT_EQ(DOS_EOF, dos_fclose(full));
+
+    full = dos_fopen("\\dev\\full", "wb");
+    ASSERT_NE(nullptr, full);
+    for (int i = 0; i < 100000; ++i) dos_write_word(full, static_cast<int16_t>(i));
+    EXPECT_EQ(1, dos_ferror(full));     // the buffer filled and could not be written
+    EXPECT_EQ(DOS_EOF, dos_fclose(full));
+
+    full = dos_fopen("/dev/full", "w");
+    dos_fputc('x', full);
+    EXPECT_EQ(DOS_EOF, dos_fclose(full));   // no flush before: fclose still tells
+
+    // Reading a stream opened only for writing fails; clearerr clears.
+    DosFile* f = dos_fopen("out.txt", "w");
+    EXPECT_EQ(DOS_EOF, dos_fgetc(f));
+    EXPECT_EQ(1, dos_ferror(f));
+    EXPECT_EQ(0, dos_feof(f));
+    dos_clearerr(f);
+    EXPECT_EQ(0, dos_ferror(f));
+    EXPECT_EQ(0, dos_fclose(f));
+}
+
+TEST_F(DosStreams, OpenModesAndErrno) {
+    make_file("ro.int", "1234", 0444);
+    make_file("song.asc", "old");
+    make_dir("Sub");
+    struct Case {
+        const char* name;
+        const char* mode;
+        int dos_errno;   // 0: opens
+    } cases[] = {
+        {"RO.INT", "r+b", DOS_EACCES},   // read-only input refused for writing
+        {"RO.INT", "rb", 0},
+        {"RO.INT", "a", DOS_EACCES},
+        {"NOPE.INT", "r", DOS_ENOENT},
+        {"NOPE\\X.INT", "r", DOS_ENOENT},
+        {"NOPE\\X.INT", "w", DOS_ENOENT},
+        {"SUB", "r", DOS_EACCES},
+        {"*.ASC", "w", DOS_ENOENT},
+        {"SONG.ASC", "q", DOS_EINVAL},
+        {"SONG.ASC", "rx", DOS_EINVAL},
+    };
+    for (const Case& c : cases) {
+        dos_errno = 0;
+        DosFile* f = dos_fopen(c.name, c.mode);
+        EXPECT_EQ(c.dos_errno == 0, f != nullptr) << c.name << " " << c.mode;
+        if (f) dos_fclose(f);
+        else EXPECT_EQ(c.dos_errno, dos_errno) << c.name << " " << c.mode;
+    }
+    EXPECT_FALSE(host_exists("*.ASC"));
+
+    // "w" empties the file the lookup finds, under its own name.
+    DosFile* f = dos_fopen("SONG.ASC", "w");
+    dos_fputs("new\n", f);
+    dos_fclose(f);
+    EXPECT_EQ("new\r\n", host_bytes("song.asc"));
+    EXPECT_FALSE(host_exists("SONG.ASC"));
+
+    // "a" appends; in text mode before a final Ctrl-Z.
+    make_file("log.txt", "one\r\n\x1a");
+    f = dos_fopen("LOG.TXT", "a");
+    dos_fputs("two\n", f);
+    dos_fclose(f);
+    EXPECT_EQ(show("one\r\ntwo\r\n"), show(host_bytes("log.txt")));
+    f = dos_fopen("LOG.TXT", "a+b");
+    EXPECT_EQ('o', dos_fgetc(f));
+    dos_fputs("3", f);
+    dos_fclose(f);
+    EXPECT_EQ(show("one\r\ntwo\r\n3"), show(host_bytes("log.txt")));
+
+    // "r+" reads and writes in place; filelength gives the handle's file.
+    f = dos_fopen("SONG.ASC", "r+b");
+    EXPECT_EQ('n', dos_fgetc(f));
+    EXPECT_EQ(5, dos_filelength(dos_fileno(f)));
+    dos_fputc('E', f);
+    EXPECT_EQ(0, dos_fclose(f));
+    EXPECT_EQ("nEw\r\n", host_bytes("song.asc"));
+    EXPECT_EQ(-1, dos_filelength(77));
+    EXPECT_EQ(DOS_EBADF, dos_errno);
+}
+
+TEST_F(DosStreams, UngetcAndFcloseall) {
+    make_file("n.asc", "  12\r\n");
+    DosFile* a = dos_fopen("n.asc", "r");
+    DosFile* b = dos_fopen("m.asc", "w");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(' ', dos_fgetc(a));
+    EXPECT_EQ('#', dos_ungetc('#', a));
+    EXPECT_EQ('#', dos_fgetc(a));
+    EXPECT_EQ(" 12\n", read_all(a));
+    EXPECT_EQ('\n', dos_ungetc('\n', a));   // clears the end of file
+    EXPECT_EQ(0, dos_feof(a));
+    EXPECT_EQ('\n', dos_fgetc(a));
+    EXPECT_EQ(DOS_EOF, dos_ungetc(DOS_EOF, a));
+    dos_fputs("x\n", b);
+    EXPECT_EQ(2, dos_fcloseall());
+    EXPECT_EQ("x\r\n", host_bytes("m.asc"));
+    EXPECT_EQ(DOS_EOF, dos_fclose(a));       // already closed
+}
+
+TEST_F(DosStreams, AccessTest) {
+    make_file("rw.asc", "x");
+    make_file("ro.int", "x", 0444);
+    make_dir("Sub");
+    struct Case {
+        const char* name;
+        int mode, result, dos_errno;
+    } cases[] = {
+        {"RW.ASC", 0, 0, 0},   {"RW.ASC", 2, 0, 0},   {"rw.asc", 4, 0, 0},  {"Rw.Asc", 6, 0, 0},
+        {"RO.INT", 0, 0, 0},   {"RO.INT", 4, 0, 0},
+        {"RO.INT", 2, -1, DOS_EACCES},   // the read-only rule holds for root too
+        {"RO.INT", 6, -1, DOS_EACCES},
+        {"NOPE.ASC", 2, -1, DOS_ENOENT}, {"NOPE.ASC", 4, -1, DOS_ENOENT},
+        {"NOPE\\RW.ASC", 4, -1, DOS_ENOENT},
+        {"SUB", 0, 0, 0},
+        {"SUB", 2, -1, DOS_EACCES},      // no file to write or read there
+        {"SUB", 4, -1, DOS_EACCES},
+        {"*.ASC", 4, -1, DOS_ENOENT},
+        {"RW.ASC", 1, -1, DOS_EINVAL},
+    };
+    for (const Case& c : cases) {
+        dos_errno = 0;
+        EXPECT_EQ(c.result, dos_access(c.name, c.mode)) << c.name << " " << c.mode;
+        EXPECT_EQ(c.dos_errno, dos_errno) << c.name << " " << c.mode;
+    }
+}
+
+TEST_F(DosStreams, GetcwdWithDriveAndLimit) {
+    char buffer[39];
+    ASSERT_EQ(0, chdir("/"));
+    ASSERT_NE(nullptr, dos_getcwd(buffer, sizeof buffer));
+    EXPECT_STREQ("C:\\", buffer);
+    ASSERT_EQ(0, chdir(root.c_str()));
+    std::string expected = dos_root().substr(0, 2) + dos_root().substr(2);
+    char wide[100];
+    ASSERT_NE(nullptr, dos_getcwd(wide, sizeof wide));
+    EXPECT_EQ(expected, wide);
+    EXPECT_EQ(nullptr, dos_getcwd(wide, static_cast<int>(expected.size())));   // no room for the zero
+    EXPECT_EQ(DOS_ERANGE, dos_errno);
+    EXPECT_NE(nullptr, dos_getcwd(wide, static_cast<int>(expected.size()) + 1));
+}
+
+TEST_F(DosStreams, StandardOutputIsTheConsoleInTextMode) {
+    DosFile* out = dos_stdout();
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(1, dos_fileno(out));
+    EXPECT_EQ(0, dos_fputs("\nWindow\n", out));
+    EXPECT_EQ(0, dos_ferror(out));
+}
+
+}  // namespace
