@@ -88,6 +88,9 @@ bool Sim::script_done() const { return next_ == steps_.size(); }
 void Sim::set_stuck_after(double seconds) { stuck_after_ = seconds; }
 void Sim::set_time_limit(double seconds) { time_limit_ = seconds; }
 
+// The limit counts from the start of the run (outside run(), of the machine).
+uint64_t Sim::time_end() const { return (running_ ? run_start_ : 0) + cycles(time_limit_); }
+
 uint64_t Sim::step_due(const Step& step) const {
     switch (step.timing) {
     case StepTime::at: return cycles(step.seconds);
@@ -117,6 +120,7 @@ int Sim::run(int (*entry)()) {
         ~Running() { flag = false; }
     } running{running_};
     running_ = true;
+    run_start_ = now_;
     try {
         return entry();
     } catch (const SimExit& end) {
@@ -157,8 +161,8 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
             uint64_t due = step_due(step);
             if (due <= deadline) {
                 if (due > now_) now_ = due;
-                if (!advancing_ && seconds() > time_limit_) {
-                    now_ = std::max(before, cycles(time_limit_));
+                if (!advancing_ && now_ > time_end()) {
+                    now_ = std::max(before, time_end());
                     stuck("past the time limit");
                 }
                 deliver(Step(step));
@@ -171,8 +175,8 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
     }
     if (deadline > now_) now_ = deadline;
     if (advancing_) return;
-    if (seconds() > time_limit_) {
-        now_ = std::max(before, cycles(time_limit_));
+    if (now_ > time_end()) {
+        now_ = std::max(before, time_end());
         stuck("past the time limit");
     }
     if (waiting_ && waiting_for_input && now_ - waiting_since_ > cycles(stuck_after_))

@@ -44,7 +44,7 @@ public:
 
     // Virtual seconds the program may wait for input with nothing left in
     // the script before the run counts as stuck (default 10), and the limit
-    // of a whole run (default 3600).
+    // of a whole run (default 3600, from the start of run()).
     void set_stuck_after(double seconds);
     void set_time_limit(double seconds);
 
@@ -93,6 +93,7 @@ private:
     uint64_t step_due(const Step& step) const;
     void deliver(const Step& step);
     [[noreturn]] void stuck(const std::string& reason) const;
+    uint64_t time_end() const;
 
     std::vector<Step> steps_;
     size_t next_ = 0;
@@ -105,6 +106,7 @@ private:
     bool advancing_ = false;    // in advance(): no stuck or time-limit checks
     uint64_t advance_to_ = 0;
     bool running_ = false;      // in run()
+    uint64_t run_start_ = 0;
     int bells_ = 0;
     int screen_uses_ = 0;
     uint64_t last_step_time_ = 0;

@@ -106,6 +106,13 @@ TEST(Sim, RunningPastTheTimeLimitThrows) {
         return 0;
     }), SimStuck);
     EXPECT_LE(sim.seconds(), 30.0);
+    // Each run has the whole limit.
+    sim.advance(100);
+    sim.key(key::enter);
+    EXPECT_EQ(sim.run([] {
+        for (int n = 0; n < 500; ++n) pc_idle();   // 27 s
+        return static_cast<int>(bios_read_key());
+    }), key::enter);
 }
 
 TEST(Sim, RunReturnsTheStatus) {
