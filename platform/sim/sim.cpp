@@ -169,7 +169,7 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
                 return;
             }
         }
-    } else if (waiting_for_input && !waiting_) {
+    } else if (waiting_for_input && !waiting_ && !advancing_) {
         waiting_ = true;
         waiting_since_ = now_;
     }
