@@ -10,12 +10,16 @@ namespace {
 
 constexpr uint64_t never = ~uint64_t{0};
 
-// One channel's count as it is written: low byte, then high byte.
+// One channel's count as it is written: low byte, then high byte; and as
+// it is read back, latched or running.
 struct Channel {
     uint16_t count = 0;       // 0 counts 65536
     uint8_t access = 3;       // 1 low byte only, 2 high byte only, 3 low then high
     bool high_next = false;   // the low byte came, the high one is due
     uint8_t low = 0;
+    bool read_high_next = false;
+    bool latched = false;
+    uint16_t latch = 0;
 };
 
 struct Timer {
@@ -72,14 +76,40 @@ void write_count(int number, uint8_t value) {
 
 // Control word: channel in bits 7-6, access in bits 5-4. A channel being
 // reprogrammed waits for its new count; a latch command (access 0) changes nothing.
+// What the counter holds now: channel 0 counts down to its next interrupt.
+uint16_t counter_value(int number) {
+    if (number != 0 || timer.next_irq == never) return timer.channel2.count;
+    uint64_t now = pc_now();
+    uint64_t left = timer.next_irq > now ? timer.next_irq - now : 0;
+    return static_cast<uint16_t>(left);
+}
+
 void write_control(uint8_t value) {
     int number = value >> 6;
     uint8_t access = (value >> 4) & 3;
-    if (access == 0 || (number != 0 && number != 2)) return;
+    if (number != 0 && number != 2) return;
     Channel& channel = number == 0 ? timer.channel0 : timer.channel2;
+    if (access == 0) {
+        if (!channel.latched) channel.latch = counter_value(number);
+        channel.latched = true;
+        channel.read_high_next = false;
+        return;
+    }
     channel.access = access;
     channel.high_next = false;
+    channel.read_high_next = false;
+    channel.latched = false;
     if (number == 0) timer.next_irq = never;
+}
+
+uint8_t read_count(int number) {
+    Channel& channel = number == 0 ? timer.channel0 : timer.channel2;
+    uint16_t value = channel.latched ? channel.latch : counter_value(number);
+    bool high = channel.access == 2 || (channel.access == 3 && channel.read_high_next);
+    if (channel.access == 3) channel.read_high_next = !channel.read_high_next;
+    // A latch holds until all of it has been read.
+    if (channel.access != 3 || !channel.read_high_next) channel.latched = false;
+    return static_cast<uint8_t>(high ? value >> 8 : value);
 }
 
 // Calls vector 08h as the processor takes an interrupt: flags saved,
@@ -139,8 +169,8 @@ uint8_t pc_timer_in(uint16_t port) {
     switch (port) {
     case 0x20: return 0;
     case 0x61: return timer.gate;
-    case 0x40: return static_cast<uint8_t>(timer.channel0.count);
-    case 0x42: return static_cast<uint8_t>(timer.channel2.count);
+    case 0x40: return read_count(0);
+    case 0x42: return read_count(2);
     default: return 0xFF;
     }
 }

@@ -203,3 +203,18 @@ TEST(Timer, PollingWithoutIdleLetsTimePass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Timer, LatchedCountReadsBack) {
+    Sim sim;
+    program_channel0(16384);
+    sim.advance(0.0001);   // 119 cycles into the period
+    pc_out(0x43, 0x00);    // latch channel 0
+    sim.advance(0.001);    // the latch holds while time passes
+    uint16_t low = pc_in(0x40);
+    uint16_t value = static_cast<uint16_t>(pc_in(0x40) << 8 | low);
+    EXPECT_EQ(value, 16384 - 119);
+}
+
+}  // namespace
