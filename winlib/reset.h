@@ -8,3 +8,8 @@ void img_buffer_reset_state();
 void wl_reset_state();
 // Input (winlib/input/).
 void mouse_reset();
+// Screen layer (winlib/screen/).
+void scr_video_reset();    // adapter kind not yet detected; no observer
+void scr_cursor_reset();   // saved cursor shape 0
+void eff_timer_reset();    // tick flag, divider and saved vector cleared
+void eff_reset();          // no window being drawn
