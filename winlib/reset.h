@@ -6,8 +6,10 @@ void store_reset_state();
 void img_buffer_reset_state();
 // Window library: no library open, no directory block in memory.
 void wl_reset_state();
-// Input (winlib/input/).
+// Input, selection bars, file pick list (winlib/input/).
 void mouse_reset();
+void menu_reset();
+void pick_reset();
 // Screen layer (winlib/screen/).
 void scr_video_reset();    // adapter kind not yet detected; no observer
 void scr_cursor_reset();   // saved cursor shape 0

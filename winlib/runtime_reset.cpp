@@ -7,6 +7,8 @@ void runtime_reset() {
     store_reset_state();
     img_buffer_reset_state();
     mouse_reset();
+    menu_reset();
+    pick_reset();
     scr_video_reset();
     scr_cursor_reset();
     eff_timer_reset();
