@@ -325,24 +325,27 @@ TEST_F(PickList, DownOnTheDownArrowRowStopsWithTheLastEntryOnTop) {
 TEST_F(PickList, HoldingTheButtonOnTheDownArrowRowScrolls) {
     numbered_files(20);
     // The bar starts on item 1; 16 mickeys move it by one item, so 128 take
-    // the pointer to the down-arrow row (item 9).
+    // the pointer to the down-arrow row (item 9). The motion comes once the
+    // bar runs: before it, the bar puts the pointer on its start item.
     Sim& sim = start(true);
-    sim.mouse_move(0, 128).mouse_buttons(1);
+    sim.after(0.3).mouse_move(0, 128).mouse_buttons(1);
     pick_until_waiting(0, 5);
     EXPECT_EQ(list(), (Rows{"F20.INT", "", "", "", "", "", "", ""}));
-    // Each scroll waits for the clock: in half a second at most ten.
+    // Each scroll waits for the clock: half a second holds ten pauses of
+    // five hundredths at most, and the scroll that started them.
     start(true);
-    sim_->mouse_move(0, 128).mouse_buttons(1).after(0.5).mouse_buttons(0);
+    sim_->after(0.3).mouse_move(0, 128).mouse_buttons(1).after(0.5).mouse_buttons(0);
     pick_until_waiting(0);
     std::string top = list_row(0);
     ASSERT_EQ(top.size(), 7u) << top;
     int index = std::atoi(top.substr(1, 2).c_str()) - 1;
     EXPECT_GE(index, 2) << top;
-    EXPECT_LE(index, 10) << top;
+    EXPECT_LE(index, 11) << top;
     EXPECT_EQ(bar_row(), down_row);
     // Held to the end, then Up and Enter take the last entry.
     start(true);
-    sim_->mouse_move(0, 128).mouse_buttons(1).after(3).mouse_buttons(0).keys({key::up, key::enter});
+    sim_->after(0.3).mouse_move(0, 128).mouse_buttons(1).after(3).mouse_buttons(0);
+    sim_->keys({key::up, key::enter});
     EXPECT_EQ(pick(0), "F20.INT");
     EXPECT_TRUE(screen_restored());
 }
