@@ -15,3 +15,5 @@ void scr_video_reset();    // adapter kind not yet detected; no observer
 void scr_cursor_reset();   // saved cursor shape 0
 void eff_timer_reset();    // tick flag, divider and saved vector cleared
 void eff_reset();          // no window being drawn
+// Field editor (winlib/field/): frees the form's working copies; overwrite mode.
+void fld_reset();

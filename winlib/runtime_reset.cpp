@@ -13,4 +13,5 @@ void runtime_reset() {
     scr_cursor_reset();
     eff_timer_reset();
     eff_reset();
+    fld_reset();
 }

@@ -1,0 +1,117 @@
+// The editing loop: keys to operations, typed characters, and the copy
+// back into the caller's buffers.
+#include <cstring>
+
+#include "winlib/field/field_state.h"
+
+bool fld_check() {
+    fld_normalize_if_edited();
+    fld_field& f = fld_cur();
+    if (!f.check) return true;
+    return f.check(f.text, fld.current) != 0;
+}
+
+// Move right off a literal position, as often as it takes; a refused move
+// leaves the cursor where it is rather than asking again for ever.
+fld_outcome fld_skip_literals() {
+    while (fld.current < fld.count && fld_is_literal(fld_cur(), fld.cursor)) {
+        fld_normalize_if_edited();
+        uint8_t field = fld.current;
+        uint16_t cursor = fld.cursor;
+        fld_move m = fld_right_move();
+        if (m == fld_ended) return fld_end_input;
+        if (m == fld_refused || (fld.current == field && fld.cursor == cursor)) break;
+    }
+    return fld_go_on;
+}
+
+namespace {
+
+// A '.' typed on a '#' position of a numeric field.
+fld_outcome type_point() {
+    fld_field& f = fld_cur();
+    fld_outcome r;
+    if (f.point >= 0) {
+        fld_normalize_if_edited();
+        const void* dot = std::memchr(f.text, '.', f.length);
+        fld.cursor = static_cast<uint16_t>(dot ? static_cast<const char*>(dot) - f.text : f.point);
+        r = fld_right();
+    } else {
+        // The '.' ends the number and moves on; it is not typed into the next field.
+        r = fld_next_field();
+    }
+    fld.edited = true;
+    return r;
+}
+
+void insert_room(fld_field& f, int pos) {
+    int end = fld_segment_end(f, pos);
+    if (end - pos > 1) std::memmove(f.text + pos + 1, f.text + pos, static_cast<size_t>(end - pos - 1));
+}
+
+}  // namespace
+
+fld_outcome fld_type_char(uint8_t c) {
+    fld_field& f = fld_cur();
+    char picture = fld_template_char(f, fld.cursor);
+    if (f.numeric && c == '.' && picture == '#') return type_point();
+    int stored = fld_accept(picture, c);   // literal positions take nothing
+    if (stored < 0) {
+        snd_bell();
+        return fld_go_on;
+    }
+    if (fld.insert_mode) insert_room(f, fld.cursor);
+    f.text[fld.cursor] = static_cast<char>(stored);
+    fld_show();
+    fld.edited = true;
+    fld.typed_last = fld.cursor == f.length - 1;
+    fld_outcome r = fld_right();
+    fld.typed_last = false;
+    return r;
+}
+
+int fld_read(int first_field, int first_position) {
+    if (fld.running || fld.count == 0) return 0;
+    fld.running = true;
+    cursor_show();
+    if (fld.insert_mode) cursor_block();
+
+    int first = static_cast<int8_t>(first_field & 0xFF);
+    fld.current = static_cast<uint8_t>(first < 0 || first >= fld.count ? fld.count - 1 : first);
+    fld.cursor = static_cast<uint16_t>(first_position);
+    fld.cancelled = false;
+
+    // Pointer motion then comes as the diamond keys, the buttons as Enter,
+    // Escape and F1.
+    mouse_set_range(0, 3, 0, 3);
+    mouse_set_ratio(16, 32);
+
+    fld_outcome r = fld_skip_literals();
+    while (r == fld_go_on) {
+        fld_show();
+        fld.last_key = wait_event();
+        fld_operation op = fld_key_operation(fld.last_key);
+        if (op) {
+            r = op();
+            if (r == fld_go_on) r = fld_skip_literals();
+        } else {
+            r = fld_type_char(static_cast<uint8_t>(fld.last_key & 0xFF));
+            if (r == fld_go_on && fld.current < fld.count && fld_is_literal(fld_cur(), fld.cursor))
+                r = fld_right();
+            fld.last_key = 0;
+        }
+    }
+
+    fld.running = false;
+    fld.form_closed = true;
+    if (fld.current >= fld.count) fld.current = static_cast<uint8_t>(fld.count - 1);
+    if (!fld.cancelled) {
+        for (int i = 0; i < fld.count; ++i)
+            std::memcpy(fld.fields[i].buffer, fld.fields[i].text, fld.fields[i].length);
+    } else {
+        fld_show();
+    }
+    cursor_restore();
+    cursor_show();
+    return 0;
+}
