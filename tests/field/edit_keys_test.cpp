@@ -181,7 +181,9 @@ TEST_F(FieldTest, KeyCases) {
         EXPECT_EQ(fld.cursor, c.at_position);
         EXPECT_EQ(join(form.buffer_texts()), join(c.ending == Ending::leaves ? c.texts : before));
         EXPECT_TRUE(form.intact());
-        if (c.check_calls >= 0) EXPECT_EQ(probe.check_calls, c.check_calls);
+        if (c.check_calls >= 0) {
+            EXPECT_EQ(probe.check_calls, c.check_calls);
+        }
         EXPECT_EQ(sim->bells() - bells, c.bells);
         bool typed = (c.keys.back() & 0xFF) >= 0x20;
         uint16_t last = c.ending == Ending::goes_on ? key::escape : typed ? 0 : c.keys.back();
