@@ -169,6 +169,18 @@ TEST_F(FieldTest, TextShorterThanTheWidthMakesANarrowerField) {
     EXPECT_EQ(sim->attr(1, 5), 0x70);
 }
 
+// One field is drawn a key, and only the columns it shows.
+TEST_F(FieldTest, OnlyTheCurrentFieldIsDrawn) {
+    Form form;
+    form.define({{std::string(20, 'a'), nullptr, false, false, 8}, {"BBBB"}});
+    scr_put_text(scr_at(2, 2), 4, 0x70, "zzzz");       // over the second field
+    scr_put_text(scr_at(1, 10), 4, 0x70, "yyyy");      // just right of the first
+    sim->keys({key::end, key::left, key::of_char('Q'), key::escape});
+    fld_read(0, 0);
+    EXPECT_EQ(shown(3, 2, 12), "aaaaaaQayyyy");
+    EXPECT_EQ(shown(3, 3, 4), "zzzz");
+}
+
 TEST_F(FieldTest, EscapeKeepsTheBuffersAndTheNextInputStartsFromTheEdits) {
     Form form;
     form.define({{"HELLO"}, {"WORLD"}});
