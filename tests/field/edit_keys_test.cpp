@@ -177,8 +177,8 @@ TEST_F(FieldTest, KeyCases) {
 
         EXPECT_TRUE(sim->script_done()) << "the input ended before the script did";
         EXPECT_EQ(join(working_texts()), join(c.texts));
-        EXPECT_EQ(fld.current, c.at_field);
-        EXPECT_EQ(fld.cursor, c.at_position);
+        EXPECT_EQ(fld_state.current, c.at_field);
+        EXPECT_EQ(fld_state.cursor, c.at_position);
         EXPECT_EQ(join(form.buffer_texts()), join(c.ending == Ending::leaves ? c.texts : before));
         EXPECT_TRUE(form.intact());
         if (c.check_calls >= 0) {

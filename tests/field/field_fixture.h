@@ -33,7 +33,7 @@ inline Probe probe;
 
 inline uint16_t probe_check(char* text, int field) {
     ++probe.check_calls;
-    probe.checked.emplace_back(text, fld.fields[field].length);
+    probe.checked.emplace_back(text, fld_state.fields[field].length);
     probe.keys_at_check.push_back(fld_last_key());
     if (probe.on_check) probe.on_check(text, field);
     if (probe.refusals > 0) {
@@ -105,7 +105,7 @@ struct Form {
 
 inline std::vector<std::string> working_texts() {
     std::vector<std::string> texts;
-    for (int i = 0; i < fld.count; ++i) texts.emplace_back(fld.fields[i].text, fld.fields[i].length);
+    for (int i = 0; i < fld_state.count; ++i) texts.emplace_back(fld_state.fields[i].text, fld_state.fields[i].length);
     return texts;
 }
 

@@ -129,7 +129,7 @@ TEST_F(FieldTest, NumericFieldsAreNormalizedWhenDefined) {
         fresh();
         Form form;
         form.define({{c.text, c.templ}});
-        ASSERT_EQ(fld.count, 1);
+        ASSERT_EQ(fld_state.count, 1);
         EXPECT_EQ(working_texts()[0], c.shown) << c.templ << " " << c.text;
         EXPECT_EQ(shown(3, 2, static_cast<int>(std::strlen(c.shown))), c.shown) << c.templ;
         EXPECT_TRUE(form.intact());
@@ -155,7 +155,7 @@ TEST_F(FieldTest, LongFieldScrollsHorizontally) {
     EXPECT_EQ(bios_cursor_column(), 2);
     sim->key(key::escape);
     fld_read(0, 500);
-    EXPECT_EQ(fld.cursor, 65);
+    EXPECT_EQ(fld_state.cursor, 65);
     EXPECT_EQ(shown(3, 2, 40), text.substr(26, 40));
     EXPECT_EQ(bios_cursor_column(), 2 + 39);
 }
@@ -209,7 +209,7 @@ TEST_F(FieldTest, FirstFieldIsASignedByte) {
         form.define({{"AA"}, {"BB"}, {"CC"}});
         sim->key(key::escape);
         fld_read(c.first, 0);
-        EXPECT_EQ(fld.current, c.expected) << "first field " << c.first;
+        EXPECT_EQ(fld_state.current, c.expected) << "first field " << c.first;
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(FieldTest, FirstPositionOnALiteralMovesRight) {
     form.define({{"(12)", "(99)"}});
     sim->key(key::escape);
     fld_read(0, 0);
-    EXPECT_EQ(fld.cursor, 1);
+    EXPECT_EQ(fld_state.cursor, 1);
     EXPECT_EQ(bios_cursor_column(), 3);
 }
 
@@ -275,7 +275,7 @@ TEST_F(FieldTest, PickAndCheckFunctionsCannotStartAnotherForm) {
     probe.on_check = probe.on_pick;
     sim->keys({key::f1, key::enter});
     fld_read(0, 0);
-    EXPECT_EQ(fld.count, 1);
+    EXPECT_EQ(fld_state.count, 1);
     EXPECT_EQ(probe.pick_calls, 1);
     EXPECT_EQ(probe.check_calls, 1);
     EXPECT_TRUE(sim->script_done());
@@ -320,7 +320,7 @@ TEST_F(FieldTest, AFormHoldsAtMost128Fields) {
         buffers.push_back(std::make_unique<Guarded>(text));
         fld_define(1 + (i % 16) * 5, 1 + i / 16, buffers.back()->buffer(), 4, 0x07, nullptr, nullptr, nullptr);
     }
-    EXPECT_EQ(fld.count, 128);
+    EXPECT_EQ(fld_state.count, 128);
     // The last field is number 127; the refused one stays out of the input.
     sim->keys({key::end, key::of_char('!')});
     fld_read(-1, 0);
@@ -332,10 +332,10 @@ TEST_F(FieldTest, AFormHoldsAtMost128Fields) {
 TEST_F(FieldTest, EmptyTextsAndFailedAllocationsDefineNothing) {
     Form form;
     form.define({{""}, {"AB"}});
-    EXPECT_EQ(fld.count, 1);
+    EXPECT_EQ(fld_state.count, 1);
     fld_heap_take = [](size_t) -> void* { return nullptr; };
     form.define({{"CD"}});
-    EXPECT_EQ(fld.count, 1);
+    EXPECT_EQ(fld_state.count, 1);
     EXPECT_NE(sim->ch(3, 2), 'C');   // not drawn either
 }
 
@@ -350,10 +350,10 @@ TEST_F(FieldTest, TheNextDefineAfterAnInputStartsANewForm) {
     form.define({{"AB"}, {"CD"}});
     sim->keys({key::enter, key::enter});
     fld_read(0, 0);
-    EXPECT_EQ(fld.count, 2);
+    EXPECT_EQ(fld_state.count, 2);
     Form next;
     next.define({{"EFG"}});
-    EXPECT_EQ(fld.count, 1);
+    EXPECT_EQ(fld_state.count, 1);
     EXPECT_EQ(working_texts()[0], "EFG");
     sim->keys({key::of_char('x'), key::down});
     fld_read(0, 0);
@@ -378,7 +378,7 @@ TEST_F(FieldTest, NothingIsWrittenPastAField) {
         }
     }
     EXPECT_TRUE(form.intact());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(fld.fields[i].text[fld.fields[i].length], 0) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fld_state.fields[i].text[fld_state.fields[i].length], 0) << i;
 }
 
 // Pointer motion is read at 16 mickeys a cell across and 32 down; the
@@ -392,8 +392,8 @@ TEST_F(FieldTest, TheMouseDrivesTheCursor) {
     sim->mouse_buttons(1).mouse_buttons(0);            // left: Enter, the input ends
     fld_read(0, 0);
     EXPECT_TRUE(sim->script_done());
-    EXPECT_EQ(fld.current, 1);
-    EXPECT_EQ(fld.cursor, 0);
+    EXPECT_EQ(fld_state.current, 1);
+    EXPECT_EQ(fld_state.cursor, 0);
     EXPECT_EQ(fld_last_key() & 0xFF, 13);
 
     sim->mouse_buttons(4).mouse_buttons(0).mouse_buttons(2).mouse_buttons(0);   // middle: F1; right: Escape

@@ -9,9 +9,9 @@ namespace {
 // the next literal position stay where they are.
 void delete_at_cursor() {
     fld_field& f = fld_cur();
-    int end = fld_segment_end(f, fld.cursor);
-    if (end <= fld.cursor) return;   // on a literal: nothing of the segment to delete
-    std::memmove(f.text + fld.cursor, f.text + fld.cursor + 1, static_cast<size_t>(end - fld.cursor - 1));
+    int end = fld_segment_end(f, fld_state.cursor);
+    if (end <= fld_state.cursor) return;   // on a literal: nothing of the segment to delete
+    std::memmove(f.text + fld_state.cursor, f.text + fld_state.cursor + 1, static_cast<size_t>(end - fld_state.cursor - 1));
     f.text[end - 1] = ' ';
 }
 
@@ -25,7 +25,7 @@ bool only_blanks_from(const fld_field& f, int pos) {
 
 fld_outcome fld_delete_char() {
     delete_at_cursor();
-    fld.edited = true;
+    fld_state.edited = true;
     return fld_go_on;
 }
 
@@ -36,21 +36,21 @@ fld_outcome fld_backspace() {
 
 fld_outcome fld_delete_word() {
     fld_field& f = fld_cur();
-    if (fld.cursor >= f.length) return fld_go_on;
-    int n = fld_segment_end(f, fld.cursor) - fld.cursor;
+    if (fld_state.cursor >= f.length) return fld_go_on;
+    int n = fld_segment_end(f, fld_state.cursor) - fld_state.cursor;
     int done = 0;
-    if (f.text[fld.cursor] != ' ')
-        for (; done < n && f.text[fld.cursor] != ' '; ++done) delete_at_cursor();
-    if (done < n && f.text[fld.cursor] == ' ' && !only_blanks_from(f, fld.cursor))
-        for (; done < n && f.text[fld.cursor] == ' '; ++done) delete_at_cursor();
-    fld.edited = true;
+    if (f.text[fld_state.cursor] != ' ')
+        for (; done < n && f.text[fld_state.cursor] != ' '; ++done) delete_at_cursor();
+    if (done < n && f.text[fld_state.cursor] == ' ' && !only_blanks_from(f, fld_state.cursor))
+        for (; done < n && f.text[fld_state.cursor] == ' '; ++done) delete_at_cursor();
+    fld_state.edited = true;
     return fld_go_on;
 }
 
 fld_outcome fld_clear_to_end() {
     fld_field& f = fld_cur();
-    if (fld.cursor < f.length) std::memset(f.text + fld.cursor, ' ', static_cast<size_t>(f.length - fld.cursor));
+    if (fld_state.cursor < f.length) std::memset(f.text + fld_state.cursor, ' ', static_cast<size_t>(f.length - fld_state.cursor));
     fld_put_literals(f);
-    fld.edited = true;
+    fld_state.edited = true;
     return fld_go_on;
 }

@@ -80,7 +80,7 @@ fld_operation fld_key_operation(uint16_t key) {
 }
 
 fld_outcome fld_cancel() {
-    fld.cancelled = true;
+    fld_state.cancelled = true;
     return fld_end_input;
 }
 
@@ -94,13 +94,13 @@ fld_outcome fld_other_key() {
 
 fld_outcome fld_pick() {
     fld_field& f = fld_cur();
-    if (f.pick) f.pick(f.text, fld.current);
+    if (f.pick) f.pick(f.text, fld_state.current);
     return fld_go_on;
 }
 
 fld_outcome fld_insert_toggle() {
-    fld.insert_mode ^= 0xFF;
-    if (fld.insert_mode)
+    fld_state.insert_mode ^= 0xFF;
+    if (fld_state.insert_mode)
         cursor_block();
     else
         cursor_show();

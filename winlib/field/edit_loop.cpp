@@ -8,19 +8,19 @@ bool fld_check() {
     fld_normalize_if_edited();
     fld_field& f = fld_cur();
     if (!f.check) return true;
-    return f.check(f.text, fld.current) != 0;
+    return f.check(f.text, fld_state.current) != 0;
 }
 
 // Move right off a literal position, as often as it takes; a refused move
 // leaves the cursor where it is rather than asking again for ever.
 fld_outcome fld_skip_literals() {
-    while (fld.current < fld.count && fld_is_literal(fld_cur(), fld.cursor)) {
+    while (fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor)) {
         fld_normalize_if_edited();
-        uint8_t field = fld.current;
-        uint16_t cursor = fld.cursor;
+        uint8_t field = fld_state.current;
+        uint16_t cursor = fld_state.cursor;
         fld_move m = fld_right_move();
         if (m == fld_ended) return fld_end_input;
-        if (m == fld_refused || (fld.current == field && fld.cursor == cursor)) break;
+        if (m == fld_refused || (fld_state.current == field && fld_state.cursor == cursor)) break;
     }
     return fld_go_on;
 }
@@ -34,13 +34,13 @@ fld_outcome type_point() {
     if (f.point >= 0) {
         fld_normalize_if_edited();
         const void* dot = std::memchr(f.text, '.', f.length);
-        fld.cursor = static_cast<uint16_t>(dot ? static_cast<const char*>(dot) - f.text : f.point);
+        fld_state.cursor = static_cast<uint16_t>(dot ? static_cast<const char*>(dot) - f.text : f.point);
         r = fld_right();
     } else {
         // The '.' ends the number and moves on; it is not typed into the next field.
         r = fld_next_field();
     }
-    fld.edited = true;
+    fld_state.edited = true;
     return r;
 }
 
@@ -53,33 +53,33 @@ void insert_room(fld_field& f, int pos) {
 
 fld_outcome fld_type_char(uint8_t c) {
     fld_field& f = fld_cur();
-    char picture = fld_template_char(f, fld.cursor);
+    char picture = fld_template_char(f, fld_state.cursor);
     if (f.numeric && c == '.' && picture == '#') return type_point();
     int stored = fld_accept(picture, c);   // literal positions take nothing
     if (stored < 0) {
         snd_bell();
         return fld_go_on;
     }
-    if (fld.insert_mode) insert_room(f, fld.cursor);
-    f.text[fld.cursor] = static_cast<char>(stored);
+    if (fld_state.insert_mode) insert_room(f, fld_state.cursor);
+    f.text[fld_state.cursor] = static_cast<char>(stored);
     fld_show();
-    fld.edited = true;
-    fld.typed_last = fld.cursor == f.length - 1;
+    fld_state.edited = true;
+    fld_state.typed_last = fld_state.cursor == f.length - 1;
     fld_outcome r = fld_right();
-    fld.typed_last = false;
+    fld_state.typed_last = false;
     return r;
 }
 
 int fld_read(int first_field, int first_position) {
-    if (fld.running || fld.count == 0) return 0;
-    fld.running = true;
+    if (fld_state.running || fld_state.count == 0) return 0;
+    fld_state.running = true;
     cursor_show();
-    if (fld.insert_mode) cursor_block();
+    if (fld_state.insert_mode) cursor_block();
 
     int first = static_cast<int8_t>(first_field & 0xFF);
-    fld.current = static_cast<uint8_t>(first < 0 || first >= fld.count ? fld.count - 1 : first);
-    fld.cursor = static_cast<uint16_t>(first_position);
-    fld.cancelled = false;
+    fld_state.current = static_cast<uint8_t>(first < 0 || first >= fld_state.count ? fld_state.count - 1 : first);
+    fld_state.cursor = static_cast<uint16_t>(first_position);
+    fld_state.cancelled = false;
 
     // Pointer motion then comes as the diamond keys, the buttons as Enter,
     // Escape and F1.
@@ -89,25 +89,25 @@ int fld_read(int first_field, int first_position) {
     fld_outcome r = fld_skip_literals();
     while (r == fld_go_on) {
         fld_show();
-        fld.last_key = wait_event();
-        fld_operation op = fld_key_operation(fld.last_key);
+        fld_state.last_key = wait_event();
+        fld_operation op = fld_key_operation(fld_state.last_key);
         if (op) {
             r = op();
             if (r == fld_go_on) r = fld_skip_literals();
         } else {
-            r = fld_type_char(static_cast<uint8_t>(fld.last_key & 0xFF));
-            if (r == fld_go_on && fld.current < fld.count && fld_is_literal(fld_cur(), fld.cursor))
+            r = fld_type_char(static_cast<uint8_t>(fld_state.last_key & 0xFF));
+            if (r == fld_go_on && fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor))
                 r = fld_right();
-            fld.last_key = 0;
+            fld_state.last_key = 0;
         }
     }
 
-    fld.running = false;
-    fld.form_closed = true;
-    if (fld.current >= fld.count) fld.current = static_cast<uint8_t>(fld.count - 1);
-    if (!fld.cancelled) {
-        for (int i = 0; i < fld.count; ++i)
-            std::memcpy(fld.fields[i].buffer, fld.fields[i].text, fld.fields[i].length);
+    fld_state.running = false;
+    fld_state.form_closed = true;
+    if (fld_state.current >= fld_state.count) fld_state.current = static_cast<uint8_t>(fld_state.count - 1);
+    if (!fld_state.cancelled) {
+        for (int i = 0; i < fld_state.count; ++i)
+            std::memcpy(fld_state.fields[i].buffer, fld_state.fields[i].text, fld_state.fields[i].length);
     } else {
         fld_show();
     }

@@ -7,25 +7,25 @@ int last_position() { return fld_cur().length - 1; }
 
 // Left off literal positions; position 0 stops it even on a literal.
 void back_off_literals() {
-    while (fld.cursor > 0 && fld_is_literal(fld_cur(), fld.cursor)) --fld.cursor;
+    while (fld_state.cursor > 0 && fld_is_literal(fld_cur(), fld_state.cursor)) --fld_state.cursor;
 }
 
 }  // namespace
 
 fld_outcome fld_prev_field() {
     if (!fld_check()) return fld_go_on;
-    if (fld.current == 0) return fld_end_input;
-    --fld.current;
-    fld.edited = false;
+    if (fld_state.current == 0) return fld_end_input;
+    --fld_state.current;
+    fld_state.edited = false;
     return fld_go_on;   // the cursor keeps its position until the field is drawn
 }
 
 fld_move fld_next_field_move() {
     if (!fld_check()) return fld_refused;
-    ++fld.current;
-    fld.edited = false;
-    if (fld.current >= fld.count) return fld_ended;
-    if (fld_cur().length <= fld.cursor) fld.cursor = static_cast<uint16_t>(last_position());
+    ++fld_state.current;
+    fld_state.edited = false;
+    if (fld_state.current >= fld_state.count) return fld_ended;
+    if (fld_cur().length <= fld_state.cursor) fld_state.cursor = static_cast<uint16_t>(last_position());
     return fld_moved;
 }
 
@@ -33,7 +33,7 @@ fld_outcome fld_next_field() { return fld_next_field_move() == fld_ended ? fld_e
 
 fld_outcome fld_enter() {
     fld_move m = fld_next_field_move();
-    fld.cursor = 0;   // also when refused: back to the start of the same field
+    fld_state.cursor = 0;   // also when refused: back to the start of the same field
     return m == fld_ended ? fld_end_input : fld_go_on;
 }
 
@@ -41,14 +41,14 @@ fld_outcome fld_enter() {
 // into the next field.
 fld_move fld_right_move() {
     for (;;) {
-        if (fld.cursor >= last_position()) {
+        if (fld_state.cursor >= last_position()) {
             fld_move m = fld_next_field_move();
             if (m != fld_moved) return m;
-            fld.cursor = 0;
+            fld_state.cursor = 0;
         } else {
-            ++fld.cursor;
+            ++fld_state.cursor;
         }
-        if (!fld_is_literal(fld_cur(), fld.cursor)) return fld_moved;
+        if (!fld_is_literal(fld_cur(), fld_state.cursor)) return fld_moved;
         fld_normalize_if_edited();
     }
 }
@@ -56,24 +56,24 @@ fld_move fld_right_move() {
 fld_outcome fld_right() { return fld_right_move() == fld_ended ? fld_end_input : fld_go_on; }
 
 fld_outcome fld_left() {
-    if (fld.cursor > 0) {
-        uint16_t from = fld.cursor;
-        --fld.cursor;
+    if (fld_state.cursor > 0) {
+        uint16_t from = fld_state.cursor;
+        --fld_state.cursor;
         back_off_literals();
         // Ending on a literal at position 0 is being at position 0.
-        if (fld.cursor > 0 || !fld_is_literal(fld_cur(), 0)) return fld_go_on;
-        fld.cursor = from;
+        if (fld_state.cursor > 0 || !fld_is_literal(fld_cur(), 0)) return fld_go_on;
+        fld_state.cursor = from;
     }
     if (!fld_check()) return fld_go_on;
-    if (fld.current == 0) return fld_end_input;
-    --fld.current;   // the edited flag stays as it is
-    fld.cursor = static_cast<uint16_t>(last_position());
+    if (fld_state.current == 0) return fld_end_input;
+    --fld_state.current;   // the edited flag stays as it is
+    fld_state.cursor = static_cast<uint16_t>(last_position());
     back_off_literals();
     return fld_go_on;
 }
 
 fld_outcome fld_home() {
-    fld.cursor = 0;
+    fld_state.cursor = 0;
     return fld_go_on;
 }
 
@@ -81,6 +81,6 @@ fld_outcome fld_end() {
     const fld_field& f = fld_cur();
     int end = f.length;
     while (end > 0 && f.text[end - 1] == ' ') --end;
-    fld.cursor = static_cast<uint16_t>(end < f.length ? end : f.length - 1);
+    fld_state.cursor = static_cast<uint16_t>(end < f.length ? end : f.length - 1);
     return fld_go_on;
 }

@@ -8,23 +8,23 @@ bool blank_or_literal(int pos) { return fld_is_literal(fld_cur(), pos) || fld_cu
 // One position left, no skipping of literals; never below 0 or past the
 // number of steps the move may take.
 bool fld_step_left(int* steps) {
-    if (*steps <= 0 || fld.cursor == 0) return false;
-    --fld.cursor;
+    if (*steps <= 0 || fld_state.cursor == 0) return false;
+    --fld_state.cursor;
     --*steps;
     return true;
 }
 
 // Ends on the position after the blanks; true when position 0 was reached.
 bool blank_phase_left(int* steps) {
-    if (!fld_step_left(steps)) return fld.cursor == 0;
-    while (fld.cursor > 0 && blank_or_literal(fld.cursor - 1))
+    if (!fld_step_left(steps)) return fld_state.cursor == 0;
+    while (fld_state.cursor > 0 && blank_or_literal(fld_state.cursor - 1))
         if (!fld_step_left(steps)) break;
-    return fld.cursor == 0;
+    return fld_state.cursor == 0;
 }
 
 void word_phase_left(int* steps) {
     if (!fld_step_left(steps)) return;
-    while (fld.cursor > 0 && !blank_or_literal(fld.cursor - 1))
+    while (fld_state.cursor > 0 && !blank_or_literal(fld_state.cursor - 1))
         if (!fld_step_left(steps)) break;
 }
 
@@ -34,43 +34,43 @@ enum step_result { stepped, stopped, ended };
 step_result fld_step_right(int* steps) {
     if (*steps <= 0) return stopped;
     --*steps;
-    if (fld.cursor < fld_cur().length - 1) {
-        ++fld.cursor;
+    if (fld_state.cursor < fld_cur().length - 1) {
+        ++fld_state.cursor;
         return stepped;
     }
-    fld.cursor = 0;
+    fld_state.cursor = 0;
     return fld_next_field_move() == fld_ended ? ended : stopped;
 }
 
 }  // namespace
 
 fld_outcome fld_word_left() {
-    if (fld.cursor == 0) {
-        uint8_t field = fld.current;
+    if (fld_state.cursor == 0) {
+        uint8_t field = fld_state.current;
         if (field == 0)
             fld_check();   // asked, but from the first field the input goes on
         else if (fld_left() == fld_end_input)
             return fld_end_input;
-        if (fld.current == field) return fld_go_on;
-        int steps = fld.cursor;
-        if (fld_cur().text[fld.cursor] == ' ' && blank_phase_left(&steps)) return fld_go_on;
+        if (fld_state.current == field) return fld_go_on;
+        int steps = fld_state.cursor;
+        if (fld_cur().text[fld_state.cursor] == ' ' && blank_phase_left(&steps)) return fld_go_on;
         word_phase_left(&steps);
         return fld_go_on;
     }
-    int steps = fld.cursor;
-    if (blank_or_literal(fld.cursor - 1) && blank_phase_left(&steps)) return fld_go_on;
+    int steps = fld_state.cursor;
+    if (blank_or_literal(fld_state.cursor - 1) && blank_phase_left(&steps)) return fld_go_on;
     word_phase_left(&steps);
     return fld_go_on;
 }
 
 fld_outcome fld_word_right() {
-    int steps = fld_cur().length - fld.cursor;
-    bool in_word = !blank_or_literal(fld.cursor);
+    int steps = fld_cur().length - fld_state.cursor;
+    bool in_word = !blank_or_literal(fld_state.cursor);
     for (;;) {
         step_result s = fld_step_right(&steps);
         if (s == ended) return fld_end_input;
         if (s == stopped) return fld_go_on;    // position 0 of the next field, or of this one when refused
-        bool on_blank = blank_or_literal(fld.cursor);
+        bool on_blank = blank_or_literal(fld_state.cursor);
         if (in_word) {
             if (on_blank) in_word = false;   // on to the blank phase
         } else if (!on_blank) {

@@ -37,7 +37,7 @@ struct fld_editor {
     bool form_closed;
     bool typed_last;            // a character was just stored on the field's last position
 };
-extern fld_editor fld;
+extern fld_editor fld_state;
 
 // The heap for the working copies; tests put a failing one in its place.
 extern void* (*fld_heap_take)(size_t bytes);
@@ -47,7 +47,7 @@ enum fld_outcome { fld_go_on, fld_end_input };
 // What a move to the next field came to.
 enum fld_move { fld_moved, fld_refused, fld_ended };
 
-inline fld_field& fld_cur() { return fld.fields[fld.current]; }
+inline fld_field& fld_cur() { return fld_state.fields[fld_state.current]; }
 
 // Templates (templates.cpp).
 char fld_template_char(const fld_field& f, int pos);   // 0 past the template or the field

@@ -6,7 +6,7 @@
 #include "winlib/field/field_state.h"
 #include "winlib/reset.h"
 
-fld_editor fld;
+fld_editor fld_state;
 
 namespace {
 
@@ -15,12 +15,12 @@ void* heap_take(size_t bytes) { return std::malloc(bytes); }
 constexpr int screen_cells = 80 * 25;
 
 void release_form() {
-    for (int i = 0; i < fld.count; ++i) {
-        std::free(fld.fields[i].text);
-        fld.fields[i] = fld_field{};
+    for (int i = 0; i < fld_state.count; ++i) {
+        std::free(fld_state.fields[i].text);
+        fld_state.fields[i] = fld_field{};
     }
-    fld.count = 0;
-    fld.current = 0;
+    fld_state.count = 0;
+    fld_state.current = 0;
 }
 
 }  // namespace
@@ -29,15 +29,15 @@ void* (*fld_heap_take)(size_t bytes) = heap_take;
 
 int fld_define(int column, int row, char* buffer, int width, int attribute,
                const char* templ, fld_pick_fn pick, fld_check_fn check) {
-    if (fld.running) return 0;               // a pick or check function cannot add fields
+    if (fld_state.running) return 0;               // a pick or check function cannot add fields
     scr_detect();
-    if (fld.form_closed) {
+    if (fld_state.form_closed) {
         release_form();
-        fld.form_closed = false;
+        fld_state.form_closed = false;
     }
     size_t length = buffer ? std::strlen(buffer) : 0;
     // A form has room for 128 fields; a field's length is a 16-bit count.
-    if (length == 0 || length > 0xFFFF || fld.count >= fld_max_fields) return 0;
+    if (length == 0 || length > 0xFFFF || fld_state.count >= fld_max_fields) return 0;
 
     fld_field f{};
     f.buffer = buffer;
@@ -56,11 +56,11 @@ int fld_define(int column, int row, char* buffer, int width, int attribute,
     fld_put_literals(f);
     if (f.numeric) fld_normalize(f, 0);
 
-    fld.fields[fld.count] = f;
+    fld_state.fields[fld_state.count] = f;
     int first = 0;
-    fld_draw(fld.fields[fld.count], &first);
-    fld.edited = false;
-    ++fld.count;
+    fld_draw(fld_state.fields[fld_state.count], &first);
+    fld_state.edited = false;
+    ++fld_state.count;
     return 0;
 }
 
@@ -79,15 +79,15 @@ void fld_draw(fld_field& f, int* cursor) {
 }
 
 void fld_show() {
-    int cursor = fld.cursor;
+    int cursor = fld_state.cursor;
     fld_draw(fld_cur(), &cursor);
-    fld.cursor = static_cast<uint16_t>(cursor);
+    fld_state.cursor = static_cast<uint16_t>(cursor);
 }
 
-uint16_t fld_last_key() { return fld.last_key; }
+uint16_t fld_last_key() { return fld_state.last_key; }
 
 void fld_reset() {
     release_form();
-    fld = fld_editor{};
+    fld_state = fld_editor{};
     fld_heap_take = heap_take;
 }

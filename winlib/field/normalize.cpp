@@ -90,8 +90,8 @@ void fld_normalize(fld_field& f, int part_end) {
 
 void fld_normalize_if_edited() {
     fld_field& f = fld_cur();
-    if (!f.numeric || !fld.edited) return;
+    if (!f.numeric || !fld_state.edited) return;
     // A character just typed on the last position belongs to the number,
     // although the cursor has not passed it.
-    fld_normalize(f, fld.typed_last ? 0 : fld.cursor);
+    fld_normalize(f, fld_state.typed_last ? 0 : fld_state.cursor);
 }
