@@ -11,7 +11,8 @@ void delete_at_cursor() {
     fld_field& f = fld_cur();
     int end = fld_segment_end(f, fld_state.cursor);
     if (end <= fld_state.cursor) return;   // on a literal: nothing of the segment to delete
-    std::memmove(f.text + fld_state.cursor, f.text + fld_state.cursor + 1, static_cast<size_t>(end - fld_state.cursor - 1));
+    int at = fld_state.cursor;
+    std::memmove(f.text + at, f.text + at + 1, static_cast<size_t>(end - at - 1));
     f.text[end - 1] = ' ';
 }
 
@@ -49,7 +50,8 @@ fld_outcome fld_delete_word() {
 
 fld_outcome fld_clear_to_end() {
     fld_field& f = fld_cur();
-    if (fld_state.cursor < f.length) std::memset(f.text + fld_state.cursor, ' ', static_cast<size_t>(f.length - fld_state.cursor));
+    int at = fld_state.cursor;
+    if (at < f.length) std::memset(f.text + at, ' ', static_cast<size_t>(f.length - at));
     fld_put_literals(f);
     fld_state.edited = true;
     return fld_go_on;

@@ -77,7 +77,8 @@ int fld_read(int first_field, int first_position) {
     if (fld_state.insert_mode) cursor_block();
 
     int first = static_cast<int8_t>(first_field & 0xFF);
-    fld_state.current = static_cast<uint8_t>(first < 0 || first >= fld_state.count ? fld_state.count - 1 : first);
+    if (first < 0 || first >= fld_state.count) first = fld_state.count - 1;
+    fld_state.current = static_cast<uint8_t>(first);
     fld_state.cursor = static_cast<uint16_t>(first_position);
     fld_state.cancelled = false;
 
@@ -96,8 +97,8 @@ int fld_read(int first_field, int first_position) {
             if (r == fld_go_on) r = fld_skip_literals();
         } else {
             r = fld_type_char(static_cast<uint8_t>(fld_state.last_key & 0xFF));
-            if (r == fld_go_on && fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor))
-                r = fld_right();
+            bool on_literal = fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor);
+            if (r == fld_go_on && on_literal) r = fld_right();
             fld_state.last_key = 0;
         }
     }
