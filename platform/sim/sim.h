@@ -53,7 +53,8 @@ public:
     // through DOS function 4Ch outside run() throws SimStuck("exit <status>").
     int run(int (*entry)());
 
-    // Lets virtual time pass with nothing scripted (for unit tests).
+    // Lets virtual time pass as the program idles (for unit tests): timer
+    // interrupts and timed steps come, and nothing counts as stuck.
     void advance(double seconds);
     double seconds() const;
 
@@ -65,7 +66,7 @@ public:
     std::string attributes() const;                // 25 lines of 80 two-digit hex attributes
     std::string dump() const;                      // screen, attributes, cursor
 
-    // Bell rings (BIOS teletype 07h).
+    // Bell rings (BIOS teletype 07h, and the beep of a full keyboard buffer).
     int bells() const;
     // Times the machine told the host its screen came into use (once a run).
     int screen_uses() const;
