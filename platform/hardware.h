@@ -2,8 +2,8 @@
 // and vector table, the timer's clock, and idle.
 //
 // Ports modelled:
-//   20h        interrupt controller: 20h written acknowledges the interrupt in service
-//   40h, 42h   timer channel 0 and 2 counts (low byte, then high byte)
+//   20h        interrupt controller: 20h (or 60h) written acknowledges the interrupt in service
+//   40h, 42h   timer channel 0 and 2 counts (low byte, then high byte; read back running or latched)
 //   43h        timer control (36h: channel 0 mode 3; B6h: channel 2 mode 3)
 //   61h        speaker gate (bits 0 and 1)
 //   3DAh       colour adapter status: bit 0 toggles on every read (retrace)
