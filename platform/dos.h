@@ -26,6 +26,12 @@ void dos_set_vector(uint8_t number, far_handler handler);
 
 // 3Dh open (access: 0 read, 1 write, 2 read and write), 3Ch create (empties),
 // 3Eh close, 3Fh read, 40h write, 42h seek from the start, file length.
+// A directory is never opened or created as a file (5), nor is a read-only
+// file for writing (5); create refuses a name DOS could not hold (wildcards,
+// '"', '<', '>', '|', ':', control characters, an empty name) with 3, and a
+// new file keeps its name as given. A full disk is a short write count, as
+// DOS gives it; a write of 0 bytes ends the file at the file pointer.
+// Handles 0 to 2 are the console (0 reads an echoed line), 3 AUX, 4 PRN.
 int dos_open(const char* path, uint8_t access, uint16_t* handle);
 int dos_create(const char* path, uint16_t* handle);
 int dos_close(uint16_t handle);
@@ -38,6 +44,12 @@ int32_t dos_file_length(uint16_t handle);   // -1 on failure
 int dos_host_fd(uint16_t handle);
 
 // 4Eh find first, 4Fh find next, into the disk transfer area (1Ah set, 2Fh get).
+// Only host names that can be DOS names (8.3 of the characters DOS allows)
+// are found, in upper case; plain files always, directories when 10h is
+// asked; "." and ".." in every directory but the host root. Each search
+// keeps its place under an id in its record's reserved bytes, so searches
+// into different records go on independently. 3 for a directory that does
+// not exist, 12h when nothing (more) matches.
 struct DosSearchRecord {
     uint8_t reserved[21];   // the search's own state
     uint8_t attribute;      // offset 21
@@ -56,7 +68,8 @@ int dos_find_next();
 
 // 3Bh change directory, 47h current directory (drive 0: the current drive;
 // the path without drive and leading backslash, empty in the root). A path
-// that does not fit the 64-byte buffer gives an error and an empty text.
+// that does not fit the 64-byte buffer gives 3 and an empty text; a drive
+// above 26 gives 0Fh. Every drive is the one host file system.
 int dos_chdir(const char* path);
 int dos_get_cwd(uint8_t drive, char buffer[64]);
 

@@ -83,6 +83,18 @@ inline bool dos_write_word(DosFile* file, int16_t value) {
     return dos_write_word_slow(file, value);
 }
 
+// Output formatted in place (a "%6d" field, say): room for `count` bytes
+// straight in the output buffer, to be filled with bytes that hold no line
+// end and then taken with dos_put_commit. nullptr when the stream cannot
+// give the room (not open for writing, unbuffered, a failed flush, or more
+// than a buffer): put the bytes with dos_fputc then.
+uint8_t* dos_put_room_slow(DosFile* file, size_t count);
+inline uint8_t* dos_put_room(DosFile* file, size_t count) {
+    return static_cast<size_t>(file->write_end - file->write_pos) >= count ? file->write_pos
+                                                                           : dos_put_room_slow(file, count);
+}
+inline void dos_put_commit(DosFile* file, size_t count) { file->write_pos += count; }
+
 // ungetc(): one character goes back (DOS_EOF is refused); clears end of file.
 int dos_ungetc(int character, DosFile* file);
 int dos_fputs(const char* text, DosFile* file);

@@ -345,6 +345,14 @@ int dos_put_slow(uint8_t byte, DosFile* file) {
     return byte;
 }
 
+uint8_t* dos_put_room_slow(DosFile* file, size_t count) {
+    if (!usable(file) || !file->writable || file->unbuffered || count > file->capacity) return nullptr;
+    start_writing(file);
+    if (static_cast<size_t>(file->write_end - file->write_pos) < count && !flush_output(file))
+        return nullptr;
+    return file->write_pos;
+}
+
 bool dos_read_word_slow(DosFile* file, int16_t* value) {
     int low = dos_fgetc(file);
     if (low == DOS_EOF) return false;
@@ -458,9 +466,9 @@ int dos_fflush(DosFile* file) {
     }
     if (!usable(file)) return DOS_EOF;
     if (file->writing) return flush_output(file) ? 0 : DOS_EOF;
-    // Input not yet taken goes back to the file.
+    // Input not yet taken goes back to the file (a text ended by Ctrl-Z
+    // stays ended).
     give_back_input(file);
-    file->ctrl_z = false;
     idle_pointers(file);
     return 0;
 }

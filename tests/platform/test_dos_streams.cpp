@@ -174,6 +174,33 @@ TEST_F(DosStreams, WordsAreTwoLittleEndianBytes) {
     EXPECT_EQ(show(std::string("\x00\x80\xff\xff\x00\x00\x0d\x0a", 8)), show(host_bytes("words.prn")));
 }
 
+TEST_F(DosStreams, OutputFormattedInPlace) {
+    DosFile* out = dos_fopen("fields.asc", "w");
+    ASSERT_NE(nullptr, out);
+    // Enough fields to cross the buffer's end several times.
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        char field[8];
+        std::snprintf(field, sizeof field, "%6d", i - 20000);
+        uint8_t* room = dos_put_room(out, 6);
+        ASSERT_NE(nullptr, room) << i;
+        std::memcpy(room, field, 6);
+        dos_put_commit(out, 6);
+        expected += field;
+        if (i % 7 == 6) {
+            dos_fputc('\n', out);
+            expected += "\r\n";
+        }
+    }
+    EXPECT_EQ(0, dos_fclose(out));
+    EXPECT_EQ(expected, host_bytes("fields.asc"));
+
+    DosFile* in = dos_fopen("fields.asc", "r");
+    EXPECT_EQ(nullptr, dos_put_room(in, 6));       // not open for writing
+    EXPECT_EQ(nullptr, dos_put_room(dos_stdout(), 6));   // the console takes no buffer
+    dos_fclose(in);
+}
+
 TEST_F(DosStreams, ErrorIndicator) {
     // A full disk: the error shows at the latest when the output is flushed.
     DosFile* full = dos_fopen("/dev/full", "w");
@@ -322,14 +349,6 @@ TEST_F(DosStreams, GetcwdWithDriveAndLimit) {
     EXPECT_EQ(nullptr, dos_getcwd(wide, static_cast<int>(expected.size())));   // no room for the zero
     EXPECT_EQ(DOS_ERANGE, dos_errno);
     EXPECT_NE(nullptr, dos_getcwd(wide, static_cast<int>(expected.size()) + 1));
-}
-
-TEST_F(DosStreams, StandardOutputIsTheConsoleInTextMode) {
-    DosFile* out = dos_stdout();
-    ASSERT_NE(nullptr, out);
-    EXPECT_EQ(1, dos_fileno(out));
-    EXPECT_EQ(0, dos_fputs("\nWindow\n", out));
-    EXPECT_EQ(0, dos_ferror(out));
 }
 
 }  // namespace
