@@ -61,6 +61,8 @@ const std::vector<KeyCase> key_cases = {
      Ending::goes_on, {"AB", "CDE"}, 0, 1},
     {"Left into a field that ends on a literal", {{"12/", "99/"}, {"CDE"}}, 1, 0, {key::left},
      Ending::goes_on, {"12/", "CDE"}, 0, 1},
+    {"Left into a numeric field leaves its number alone", {{"  5.25", "###.##"}, {"AB"}}, 1, 0,
+     {key::of_char('x'), key::left, key::left, key::enter, key::enter}, Ending::leaves, {"  5.25", "xB"}, 1, 0},
     {"Down from 30 of 66 into 10 lands on 9", {{blanks66}, {blanks10}}, 0, 30, {key::down}, Ending::goes_on,
      {blanks66, blanks10}, 1, 9},
     {"Ctrl+X and Ctrl+J like Down", {{"AB"}, {"CD"}, {"EF"}}, 0, 1, {key::ctrl('x'), key::ctrl_enter},

@@ -70,6 +70,8 @@ const std::vector<TypeCase> type_cases = {
     {"numeric: the integer part renews the fraction", {{"  5.25", "###.##"}}, 0, 2, "6\r", {"  6.00"}},
     {"numeric: a point without one in the template moves on", {{"   ", "###"}, {"   ", "###"}}, 0, 0,
      "4.2\r", {"  4", "  2"}},
+    {"numeric: a point moving on leaves the next number alone", {{"   ", "###"}, {"  5.25", "###.##"}}, 0, 0,
+     "4.\r", {"  4", "  5.25"}},
     {"numeric: a point in the last field leaves", {{"   ", "###"}}, 0, 0, "12.", {" 12"}},
     {"numeric: the sign", {{"     ", "#####"}}, 0, 0, "-1-2\r", {"  -12"}},
 };

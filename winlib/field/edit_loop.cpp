@@ -30,6 +30,7 @@ namespace {
 // A '.' typed on a '#' position of a numeric field.
 fld_outcome type_point() {
     fld_field& f = fld_cur();
+    uint8_t field = fld_state.current;
     fld_outcome r;
     if (f.point >= 0) {
         fld_normalize_if_edited();
@@ -40,7 +41,9 @@ fld_outcome type_point() {
         // The '.' ends the number and moves on; it is not typed into the next field.
         r = fld_next_field();
     }
-    fld_state.edited = true;
+    // Edited, unless the point took the cursor into another field: that
+    // field's number has not changed.
+    if (fld_state.current == field) fld_state.edited = true;
     return r;
 }
 

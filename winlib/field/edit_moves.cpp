@@ -66,7 +66,10 @@ fld_outcome fld_left() {
     }
     if (!fld_check()) return fld_go_on;
     if (fld_state.current == 0) return fld_end_input;
-    --fld_state.current;   // the edited flag stays as it is
+    // The edits were the other field's: carried over, they would have this
+    // field's number normalized on leaving though nothing in it changed.
+    --fld_state.current;
+    fld_state.edited = false;
     fld_state.cursor = static_cast<uint16_t>(last_position());
     back_off_literals();
     return fld_go_on;
