@@ -202,6 +202,17 @@ TEST_F(PickList, ASubdirectoryShowsItsParent) {
     EXPECT_EQ(bar_row(), first_row);
 }
 
+TEST_F(PickList, ADirectoryThatCannotBeEnteredIsListedAgain) {
+    four_names();
+    fs::path sub = dir_ / "SUB";
+    // SUB goes away while the list shows it.
+    start().keys({key::down}).check([&] { fs::remove_all(sub); }).key(key::enter);
+    pick_until_waiting();
+    EXPECT_EQ(fs::current_path(), dir_);
+    EXPECT_EQ(list(), (Rows{"[..]", "A.INT", "B.INT", "", "", "", "", ""}));
+    EXPECT_EQ(bar_row(), first_row);
+}
+
 TEST_F(PickList, TwelveCharacterDirectoryNameShownWholeAndEntered) {
     folder("ABCDEFGH.XYZ");
     file("ABCDEFGH.XYZ/Q.INT");
@@ -392,20 +403,6 @@ TEST_F(PickList, ThreeHundredFilesListTheFirst255) {
     EXPECT_TRUE(screen_restored());
 }
 
-TEST_F(PickList, NamesThatReadAlikeInUpperCaseDoNotHangTheSort) {
-    file("a.int");
-    file("A.INT");
-    file("b.int");
-    start();
-    pick_until_waiting(0);
-    Rows rows = list();
-    int shown = 0;
-    while (shown < 8 && !rows[shown].empty()) shown++;
-    ASSERT_GE(shown, 2);
-    EXPECT_EQ(rows[shown - 1], "B.INT");
-    for (int i = 0; i < shown - 1; i++) EXPECT_EQ(rows[i], "A.INT");
-}
-
 TEST(PickSort, SignedBytesOverWholeEntries) {
     Sim sim;
     runtime_reset();
@@ -413,9 +410,10 @@ TEST(PickSort, SignedBytesOverWholeEntries) {
         bool directory;
         const char* name;
     };
+    // Two equal entries as well: exchanging them would never end the sort.
     const Entry entries[] = {{false, "AB.C"}, {false, "\xE9T.INT"}, {true, "ZED"},
-                             {false, "AB"},   {false, "A.X"},      {true, ".."},
-                             {false, "B"}};
+                             {false, "AB"},   {false, "B"},        {false, "A.X"},
+                             {true, ".."},    {false, "B"}};
     PickEntry* table = pick_table();
     int n = 0;
     for (const Entry& e : entries) {
@@ -430,7 +428,7 @@ TEST(PickSort, SignedBytesOverWholeEntries) {
     pick_set_count(n);
     pick_sort();
     // A byte of 80h or above is negative: before the directories, too.
-    const char* expected[] = {"\xE9T.INT", "..", "ZED", "A.X", "AB", "AB.C", "B"};
+    const char* expected[] = {"\xE9T.INT", "..", "ZED", "A.X", "AB", "AB.C", "B", "B"};
     for (int i = 0; i < n; i++) {
         const uint8_t* entry = table[i];
         int at = entry[0] == 0 ? 1 : 0;
