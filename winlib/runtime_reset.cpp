@@ -4,6 +4,7 @@
 #include "winlib/reset.h"
 
 void runtime_reset() {
+    wl_reset_state();
     store_reset_state();
     img_buffer_reset_state();
     mouse_reset();

@@ -1,0 +1,188 @@
+// Loading windows by name: the library first, window files after, the name
+// rules, and records refused as invalid data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library_test_util.h"
+#include "mxwin.h"
+#include "platform/dos_crt.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+struct WindowLoad : ::testing::Test {
+    ScratchDirectory scratch;
+    Sim sim;
+    void SetUp() override {
+        runtime_reset();
+        write_file("MX.WLB", make_library({{"BOX", make_record(1, 1, 3, 3)},
+                                           {"MSGBOX", make_record(2, 1, 3, 3)},
+                                           {"WIDE", make_record(3, 1, 3, 3)}}));
+        ASSERT_EQ(wl_open("MX"), 0);
+    }
+};
+
+// Loads into slot 0: the code, and the column that the image came with
+// (which tells the library's member from each window file).
+void put_back_slot_zero() { slot_free(0); }
+
+struct Loaded {
+    int code;
+    int column;
+};
+Loaded load(const char* name) {
+    int code = win_load(name, 0);
+    return {code, code == 0 ? win_col(0) : -1};
+}
+
+TEST_F(WindowLoad, NameRules) {
+    std::filesystem::create_directory("DIR");
+    write_file("BOX.WIN", make_record(10, 1, 3, 3));
+    write_file("OTHER.WIN", make_record(11, 1, 3, 3));
+    write_file("DIR/BOX.WIN", make_record(12, 1, 3, 3));
+    write_file("PLAIN", make_record(13, 1, 3, 3));
+    write_file("ODD.EXT", make_record(14, 1, 3, 3));
+    struct Case {
+        const char* name;
+        int code;
+        int column;   // 1-based
+    };
+    const Case cases[] = {
+        {"BOX", 0, 2},           // in the library
+        {"box", 0, 2},           // upper-cased first
+        {"msgbox", 0, 3},
+        {"other", 0, 12},        // not in the library: OTHER.WIN
+        {"C:BOX", 0, 11},        // a file name: C:BOX.WIN, the library not asked
+        {"DIR\\BOX", 0, 13},     // DIR\BOX.WIN
+        {"dir\\box.win", 0, 13},
+        {"BOX.WIN", 0, 11},      // a '.': opened unchanged
+        {"PLAIN.", 0, 14},
+        {"ODD.EXT", 0, 15},
+        {"DIR\\..\\PLAIN", 0, 14},  // holds a '.': opened without an extension
+        {"DIR\\..\\BOX", DOS_ENOENT, -1},   // ..\BOX, not ..\BOX.WIN
+        {"NOWHERE", DOS_ENOENT, -1},
+        {"C:NOWHERE", DOS_ENOENT, -1},
+    };
+    for (const Case& c : cases) {
+        Loaded got = load(c.name);
+        EXPECT_EQ(got.code, c.code) << c.name;
+        EXPECT_EQ(got.column, c.column) << c.name;
+        EXPECT_EQ(dos_errno, c.code) << c.name;
+    }
+}
+
+Bytes with(Bytes record, size_t at, uint8_t value) {
+    record[at] = value;
+    return record;
+}
+
+// A full-screen record of exactly 4,010 bytes (data length 4,003).
+Bytes longest_record() {
+    std::vector<uint8_t> cells;
+    for (int i = 0; i < 2000; ++i) {
+        cells.push_back(static_cast<uint8_t>('a' + i % 2));
+        cells.push_back(static_cast<uint8_t>(0x17 + i % 2));
+    }
+    Bytes record(7 + 4008);
+    img_encode(cells.data(), 2000, record.data() + 7, 4008);
+    record.resize(4010);
+    Bytes header = {3, 4003 & 0xFF, 4003 >> 8, 0, 0, 80, 25};
+    std::copy(header.begin(), header.end(), record.begin());
+    return record;
+}
+
+struct RecordCase {
+    const char* what;
+    Bytes record;
+    int code;          // as a window file
+    int member_code;   // as a library member followed by other bytes
+};
+
+std::vector<RecordCase> record_cases() {
+    Bytes good = make_record(5, 4, 10, 3);
+    Bytes longer = good, shorter = good;
+    longer.push_back(0);
+    shorter.pop_back();
+    Bytes longest = longest_record();
+    Bytes beyond = longest;
+    beyond.push_back(0x99);
+    return {
+        {"valid", good, 0, 0},
+        {"one byte longer than its length", longer, 13, 0},
+        {"one byte shorter than its length", shorter, 13, 0},
+        {"kind 2", with(good, 0, 2), 13, 13},
+        {"width 0", with(good, 5, 0), 13, 13},
+        {"height 0", with(good, 6, 0), 13, 13},
+        {"width 81", with(with(good, 3, 0), 5, 81), 13, 13},
+        {"height 26", with(with(good, 4, 0), 6, 26), 13, 13},
+        {"off the right edge", with(good, 3, 71), 13, 13},
+        {"off the bottom", with(good, 4, 23), 13, 13},
+        {"header cut short", Bytes(good.begin(), good.begin() + 6), 13, 13},
+        {"empty", {}, 13, 13},
+        {"4,010 bytes", longest, 0, 0},
+        {"4,011 bytes, length 4,003: the first 4,010 taken", beyond, 0, -1},
+        {"4,011 bytes, length 4,004", with(with(beyond, 1, 4004 & 0xFF), 2, 4004 >> 8), 13, -1},
+    };
+}
+
+TEST_F(WindowLoad, WindowFilesAreChecked) {
+    for (const RecordCase& c : record_cases()) {
+        write_file("CASE.WIN", c.record);
+        put_back_slot_zero();
+        EXPECT_EQ(win_load("case", 0), c.code) << c.what;
+        EXPECT_EQ(dos_errno, 0) << c.what;
+        EXPECT_EQ(win_col(0), c.code == 0 ? c.record[3] + 1 : -1) << c.what;
+    }
+}
+
+// The same checks on library members, which are followed by other bytes.
+TEST_F(WindowLoad, LibraryMembersAreChecked) {
+    for (const RecordCase& c : record_cases()) {
+        if (c.member_code < 0) continue;   // a member is read as 4,010 bytes at most
+        Bytes trailer(4020, 0x42);
+        write_file("CASE.WLB", make_library({{"AAA", make_record(0, 0, 1, 1)}, {"CASE", c.record}, {"ZZZ", trailer}}));
+        ASSERT_EQ(wl_open("CASE"), 0);
+        put_back_slot_zero();
+        int expected = c.member_code;
+        EXPECT_EQ(win_load("CASE", 0), expected) << c.what;
+        EXPECT_EQ(win_col(0), expected == 0 ? c.record[3] + 1 : -1) << c.what;
+    }
+    // A length that claims more than the file holds.
+    Bytes good = make_record(5, 4, 10, 3);
+    write_file("CASE.WLB", make_library({{"CASE", with(good, 1, static_cast<uint8_t>(good[1] + 1))}}));
+    ASSERT_EQ(wl_open("CASE"), 0);
+    EXPECT_EQ(win_load("CASE", 0), 13);
+    // An offset past the end of the file.
+    Bytes file = make_library({{"CASE", good}});
+    file[4 + 8 + 1] = 0x40;
+    write_file("CASE.WLB", file);
+    ASSERT_EQ(wl_open("CASE"), 0);
+    put_back_slot_zero();
+    EXPECT_EQ(win_load("CASE", 0), 13);
+    EXPECT_EQ(win_col(0), -1);
+}
+
+TEST_F(WindowLoad, ImageTooBigForTheStoreLeavesTheSlotEmpty) {
+    write_file("BIG.WIN", longest_record());
+    ASSERT_EQ(win_load("BIG", 1), 0);
+    ASSERT_EQ(win_load("BIG", 2), 0);
+    EXPECT_EQ(store_free_space(), 8192 - 2 * 4010);
+    put_back_slot_zero();
+    ASSERT_EQ(win_load("BOX", 0), 0);
+    EXPECT_NE(win_load("BIG", 0), 0);     // BOX released, BIG still does not fit
+    EXPECT_EQ(win_col(0), -1);
+    EXPECT_EQ(store_free_space(), 8192 - 2 * 4010);
+    EXPECT_EQ(win_load("BIG", 2), 0);     // its own slot's record makes room
+}
+
+TEST_F(WindowLoad, LongNamesAreRefused) {
+    std::string name(80, 'B');
+    EXPECT_EQ(win_load(name.c_str(), 0), DOS_ENOTDIR);
+    EXPECT_EQ(dos_errno, DOS_ENOTDIR);
+    EXPECT_EQ(win_col(0), -1);
+}
+
+}
