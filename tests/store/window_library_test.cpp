@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "library_test_util.h"
+#include "tests/support/window_files.h"
 #include "mxwin.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"

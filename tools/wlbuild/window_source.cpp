@@ -154,6 +154,9 @@ bool parse_source(const std::string& text, const std::string& file, Window& wind
         if (line >= lines.size()) return fail(lines.size() - 1, "fewer cell rows than the height");
         std::vector<uint8_t> codes;
         std::string why;
+        std::vector<std::string> w = words_of(lines[line]);
+        if (!w.empty() && w[0] == "attributes" && lines[line].size() > static_cast<size_t>(window.width))
+            return fail(line, "fewer cell rows than the height");
         if (!decode_cells(lines[line], codes, why)) return fail(line, why);
         if (codes.size() > static_cast<size_t>(window.width)) return fail(line, "more cells than the width");
         codes.resize(static_cast<size_t>(window.width), ' ');
