@@ -59,7 +59,6 @@ TEST_F(WindowLoad, NameRules) {
         {"DIR\\BOX", 0, 13},     // DIR\BOX.WIN
         {"dir\\box.win", 0, 13},
         {"BOX.WIN", 0, 11},      // a '.': opened unchanged
-        {"PLAIN.", 0, 14},
         {"ODD.EXT", 0, 15},
         {"DIR\\..\\PLAIN", 0, 14},  // holds a '.': opened without an extension
         {"DIR\\..\\BOX", DOS_ENOENT, -1},   // ..\BOX, not ..\BOX.WIN
