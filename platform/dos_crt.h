@@ -37,7 +37,11 @@ struct DosFile {
     bool held_cr;          // text mode: a CR ended the last read; the next byte decides
 };
 
+// Modes "r", "w", "a", "r+", "w+", "a+", each with 'b' (binary) or 't'
+// (text, the default). Names resolve as dos_open resolves them.
 DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_errno on failure
+// DOS_EOF when the stream's output could not all be written (its error
+// indicator is set) or the handle would not close; the stream is closed.
 int dos_fclose(DosFile* file);
 
 // The slow halves of the fast paths below.

@@ -289,6 +289,37 @@ TEST_F(DosStreams, OpenModesAndErrno) {
     EXPECT_EQ(DOS_EBADF, dos_errno);
 }
 
+TEST_F(DosStreams, SwitchingBetweenReadingAndWriting) {
+    struct Case {
+        const char* mode;
+        int reads;            // characters read before the write
+        std::string after;    // the file after writing "X"
+    } cases[] = {
+        {"r+b", 1, "aX\r\ncd\r\n"},
+        {"r+", 1, "aX\r\ncd\r\n"},        // each unread line end counts as its CR LF
+        {"r+", 3, "ab\r\nXd\r\n"},
+        {"r+", 6, "ab\r\ncd\r\nX"},       // at the end of the text
+        {"w+", 0, "X"},
+    };
+    for (const Case& c : cases) {
+        make_file("rw.asc", "ab\r\ncd\r\n");
+        DosFile* f = dos_fopen("rw.asc", c.mode);
+        ASSERT_NE(nullptr, f) << c.mode;
+        for (int i = 0; i < c.reads; ++i) dos_fgetc(f);
+        dos_fputc('X', f);
+        EXPECT_EQ(0, dos_fclose(f));
+        EXPECT_EQ(show(c.after), show(host_bytes("rw.asc"))) << c.mode << " " << c.reads;
+    }
+    // Written, then read back through the same stream after a flush.
+    DosFile* f = dos_fopen("both.asc", "w+");
+    dos_fputs("12\n", f);
+    EXPECT_EQ(0, dos_fflush(f));
+    EXPECT_EQ(DOS_EOF, dos_fgetc(f));   // the file position is after the output
+    EXPECT_EQ(1, dos_feof(f));
+    EXPECT_EQ(0, dos_fclose(f));
+    EXPECT_EQ("12\r\n", host_bytes("both.asc"));
+}
+
 TEST_F(DosStreams, UngetcAndFcloseall) {
     make_file("n.asc", "  12\r\n");
     DosFile* a = dos_fopen("n.asc", "r");
