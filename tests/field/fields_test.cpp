@@ -200,6 +200,26 @@ TEST_F(FieldTest, EscapeKeepsTheBuffersAndTheNextInputStartsFromTheEdits) {
     EXPECT_TRUE(form.intact());
 }
 
+// The edits of an input left with Escape stay with their field: an input
+// that starts in another field does not normalize that one's number.
+TEST_F(FieldTest, EditsLeftWithEscapeStayWithTheirField) {
+    Form form;
+    form.define({{"  5.25", "###.##"}, {"  1.00", "###.##"}});
+    sim->keys({key::down, key::home}).type("3").key(key::escape);
+    fld_read(0, 0);
+    EXPECT_EQ(working_texts()[1], "3 1.00");
+    sim->keys({key::end, key::enter, key::escape});
+    fld_read(0, 0);
+    EXPECT_EQ(working_texts()[0], "  5.25");
+
+    // Starting again in the field that was edited, its number is made on leaving.
+    sim->keys({key::home}).type("7").key(key::escape);
+    fld_read(1, 0);
+    sim->key(key::enter);
+    fld_read(1, 1);
+    EXPECT_EQ(form.buffer_texts()[1], "  7.00");
+}
+
 TEST_F(FieldTest, FirstFieldIsASignedByte) {
     struct Case {
         int first, expected;

@@ -81,6 +81,9 @@ int fld_read(int first_field, int first_position) {
 
     int first = static_cast<int8_t>(first_field & 0xFF);
     if (first < 0 || first >= fld_state.count) first = fld_state.count - 1;
+    // Edits left unnormalized by an earlier input belong to the field it
+    // ended in; starting elsewhere, they are not this field's.
+    if (first != fld_state.current) fld_state.edited = false;
     fld_state.current = static_cast<uint8_t>(first);
     fld_state.cursor = static_cast<uint16_t>(first_position);
     fld_state.cancelled = false;
