@@ -1,0 +1,222 @@
+// Presents the PC's screen on the terminal, batched: the program draws in
+// video memory at its own pace, and each idle compares it with what was
+// shown last and refreshes once.
+#include "platform/term/term_display.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/term/term_palette.h"
+#include "platform/term/term_signals.h"
+
+namespace {
+constexpr int pc_rows = 25, pc_columns = 80, cell_bytes = pc_rows * pc_columns * 2;
+
+// All motion (1003) in SGR coordinates (1006), and focus reports (1004) so
+// that leaving the window lets go of the buttons.
+constexpr char modes_on[] = "\033[?1003h\033[?1006h\033[?1004h";
+// 1000 too: the terminal may have set it when asked for 1003.
+constexpr char modes_off[] = "\033[?1004l\033[?1006l\033[?1003l\033[?1000l";
+
+constexpr const char* notice[] = {"Please enlarge this terminal", "to 80 x 25 characters."};
+
+bool capability(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
+
+// A terminal string without its padding ("$<5>"), to be written as it is.
+std::string unpadded(const char* s) {
+    std::string out;
+    if (!capability(s)) return out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close) {
+                p = close;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void write_all(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+}  // namespace
+
+struct TermDisplayState {
+    SCREEN* screen = nullptr;
+    bool colour = false;
+    int colours = 8;
+    std::unordered_map<int, short> pairs;
+    short next_pair = 1;
+    uint8_t shown[cell_bytes] = {};
+    uint16_t shown_shape = 0;
+    int shown_row = -1, shown_column = -1;
+    bool force = true;
+    bool notice_shown = false;
+    const char* cursor_style = nullptr;   // DECSCUSR, where the terminal has it
+    TermCursor styled = TermCursor::hidden;
+
+    short pair_of(int fg, int bg) {
+        int key = fg << 8 | bg;
+        auto found = pairs.find(key);
+        if (found != pairs.end()) return found->second;
+        short pair = 0;
+        if (next_pair < COLOR_PAIRS && init_pair(next_pair, static_cast<short>(fg), static_cast<short>(bg)) == OK)
+            pair = next_pair++;
+        pairs.emplace(key, pair);
+        return pair;
+    }
+
+    void draw_cell(int index, const uint8_t* cells) {
+        uint8_t ch = cells[index * 2], attribute = cells[index * 2 + 1];
+        TermStyle style = colour ? term_colour_style(attribute, colours) : term_mono_style(attribute);
+        attr_t attrs = A_NORMAL;
+        if (style.bold) attrs |= A_BOLD;
+        if (style.blink) attrs |= A_BLINK;
+        if (style.underline) attrs |= A_UNDERLINE;
+        if (style.reverse) attrs |= A_REVERSE;
+        short pair = colour ? pair_of(style.fg, style.bg) : 0;
+        wchar_t text[2] = {static_cast<wchar_t>(style.invisible ? ' ' : cp437_unicode[ch]), 0};
+        cchar_t cell;
+        setcchar(&cell, text, attrs, pair, nullptr);
+        mvwadd_wch(stdscr, index / pc_columns, index % pc_columns, &cell);
+    }
+};
+
+TermDisplay::TermDisplay() : state_(new TermDisplayState) {}
+
+TermDisplay::~TermDisplay() {
+    stop();
+    delete state_;
+}
+
+bool TermDisplay::started() const { return state_->screen != nullptr; }
+
+bool TermDisplay::start(bool colour, std::string* error) {
+    if (started()) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        *error = "standard input and output must be a terminal";
+        return false;
+    }
+    termios saved;
+    tcgetattr(STDIN_FILENO, &saved);
+    state_->screen = newterm(nullptr, stdout, stdin);
+    if (!state_->screen) {
+        const char* term = getenv("TERM");
+        *error = std::string("unknown terminal type ") + (term ? term : "(TERM not set)");
+        return false;
+    }
+    set_term(state_->screen);
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1);   // never skip an update because input is waiting
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    state_->colour = colour && has_colors();
+    if (state_->colour) {
+        start_color();
+        use_default_colors();
+        state_->colours = COLORS >= 256 ? 256 : COLORS >= 16 ? 16 : 8;
+    }
+    const char* style = tigetstr("Ss");
+    if (capability(style) && capability(tigetstr("Se"))) state_->cursor_style = style;
+    curs_set(0);
+    erase();
+    refresh();
+    write_all(modes_on);
+
+    std::string off = modes_off;
+    if (state_->cursor_style) off += unpadded(tigetstr("Se"));
+    std::string restore = off + unpadded(tigetstr("sgr0")) + unpadded(tigetstr("cnorm")) +
+                          unpadded(tigetstr("rmcup"));
+    term_signals_arm(restore, saved);
+    state_->force = true;
+    return true;
+}
+
+void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int cursor_row,
+                          int cursor_column) {
+    TermDisplayState& s = *state_;
+    if (!s.screen) return;
+    if (LINES < pc_rows || COLS < pc_columns) {
+        if (!s.notice_shown) {
+            erase();
+            for (int line = 0; line < 2 && line < LINES; ++line)
+                mvaddnstr(line, 0, notice[line], COLS);
+            curs_set(0);
+            refresh();
+            s.notice_shown = true;
+        }
+        s.force = true;
+        return;
+    }
+    bool cursor_same = cursor_shape == s.shown_shape && cursor_row == s.shown_row &&
+                       cursor_column == s.shown_column;
+    if (!s.force && cursor_same && std::memcmp(cells, s.shown, cell_bytes) == 0) return;
+    for (int index = 0; index < pc_rows * pc_columns; ++index)
+        if (s.force || std::memcmp(cells + index * 2, s.shown + index * 2, 2) != 0) s.draw_cell(index, cells);
+    std::memcpy(s.shown, cells, cell_bytes);
+
+    TermCursor shape = term_cursor_of_shape(cursor_shape);
+    if (cursor_row >= pc_rows || cursor_column >= pc_columns || cursor_row < 0 || cursor_column < 0)
+        shape = TermCursor::hidden;
+    if (shape == TermCursor::hidden) {
+        curs_set(0);
+    } else {
+        wmove(stdscr, cursor_row, cursor_column);
+        curs_set(shape == TermCursor::block ? 2 : 1);
+    }
+    refresh();
+    if (s.cursor_style && shape != TermCursor::hidden && (shape != s.styled || s.force)) {
+        // Blinking underline (3) or blinking block (1), as the PC's cursor blinks.
+        write_all(unpadded(tiparm(s.cursor_style, shape == TermCursor::block ? 1 : 3)));
+        s.styled = shape;
+    }
+    s.shown_shape = cursor_shape;
+    s.shown_row = cursor_row;
+    s.shown_column = cursor_column;
+    s.force = false;
+}
+
+void TermDisplay::resized() {
+    TermDisplayState& s = *state_;
+    if (!s.screen) return;
+    winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+    erase();
+    clearok(curscr, TRUE);
+    s.force = true;
+    s.notice_shown = false;
+}
+
+void TermDisplay::bell() {
+    if (state_->screen) beep();
+}
+
+void TermDisplay::stop() {
+    TermDisplayState& s = *state_;
+    if (!s.screen) return;
+    std::string off = modes_off;
+    if (s.cursor_style) off += unpadded(tigetstr("Se"));
+    write_all(off);
+    curs_set(1);
+    endwin();
+    term_signals_disarm();
+    delscreen(s.screen);
+    s.screen = nullptr;
+}

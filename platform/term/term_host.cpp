@@ -1,0 +1,285 @@
+// The emulated PC on a real terminal: its clock is the monotonic clock, its
+// idle a poll() on the terminal's input, its screen presented at each idle.
+#include "platform/term/term_host.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/cp437.h"
+#include "platform/hardware.h"
+#include "platform/mousedrv.h"
+#include "platform/term/term_display.h"
+#include "platform/term/term_keys.h"
+#include "platform/term/term_mouse.h"
+#include "platform/term/term_signals.h"
+#include "platform/term/term_terminfo.h"
+
+namespace {
+constexpr int rows = 25, columns = 80;
+// A lone ESC is the Escape key once nothing has followed it for this long.
+constexpr uint64_t escape_ns = 25'000'000;
+// The speaker rings the bell once per alert: when it comes on after being
+// off at least this long.
+constexpr uint64_t alert_gap_ns = 500'000'000;
+
+void write_out(const void* bytes, size_t length) {
+    const char* p = static_cast<const char*>(bytes);
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, p, length);
+        if (n <= 0) return;
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+uint64_t monotonic_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// The BIOS time of day at start: ticks since local midnight (1,193,182 /
+// 65,536 a second), below the day's 1800B0h ticks.
+uint32_t ticks_since_midnight() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    tm local;
+    time_t seconds = t.tv_sec;
+    localtime_r(&seconds, &local);
+    uint64_t ms = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+                  static_cast<uint64_t>(t.tv_nsec / 1'000'000);
+    uint64_t ticks = ms * pc_timer_hz / 65536 / 1000;
+    return static_cast<uint32_t>(ticks < 0x1800B0 ? ticks : 0x1800AF);
+}
+
+class TermHost final : public PcHost {
+public:
+    explicit TermHost(bool colour) : colour_(colour), start_ns_(monotonic_ns()) {
+        wake_fd_ = term_signals_install();
+    }
+
+    uint64_t now() override { return cycles_at(monotonic_ns()); }
+
+    void wait(uint64_t deadline, bool) override {
+        if (display_.started()) present();
+        for (;;) {
+            uint64_t now_ns = monotonic_ns();
+            if (escape_at_ns_ && now_ns >= escape_at_ns_) {
+                escape_at_ns_ = 0;
+                std::vector<TermEvent> events;
+                decoder_.timeout(events);
+                if (take(events)) return;
+            }
+            uint64_t deadline_ns = ns_at(deadline);
+            if (now_ns >= deadline_ns) return;
+            uint64_t until = deadline_ns;
+            if (escape_at_ns_ && escape_at_ns_ < until) until = escape_at_ns_;
+            int timeout_ms = static_cast<int>((until - now_ns + 999'999) / 1'000'000);
+
+            // Before the screen is in use the terminal is still the shell's:
+            // its input is left alone.
+            pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            int count = display_.started() ? 2 : 1;
+            int ready = poll(fds, static_cast<nfds_t>(count), timeout_ms);
+            if (ready < 0 && errno != EINTR) return;
+            if (term_signals_take_resize() && display_.started()) {
+                display_.resized();
+                present();
+            }
+            if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && read_input())
+                return;
+        }
+    }
+
+    void screen_used() override {
+        if (display_.started()) return;
+        std::string error;
+        if (!display_.start(colour_, &error)) {
+            std::fprintf(stderr, "mx2asc: %s\n", error.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        term_add_terminfo_keys(decoder_);
+    }
+
+    // The start-up messages go to the shell's terminal as they are; once
+    // the screen is in use the machine writes to video memory.
+    bool console_passthrough(uint8_t c) override {
+        if (display_.started()) return false;
+        std::fflush(stdout);
+        write_out(&c, 1);
+        return true;
+    }
+
+    void bell() override {
+        if (display_.started())
+            display_.bell();
+        else
+            write_out("\a", 1);
+    }
+
+    void speaker(bool on, uint16_t) override {
+        uint64_t t = monotonic_ns();
+        if (on && !speaker_on_ && (!speaker_used_ || t - speaker_off_ns_ >= alert_gap_ns)) bell();
+        if (!on && speaker_on_) speaker_off_ns_ = t;
+        speaker_used_ = speaker_used_ || on;
+        speaker_on_ = on;
+    }
+
+    [[noreturn]] void exit_program(int status) override {
+        finish();
+        std::exit(status);
+    }
+
+    // The terminal back as the shell had it, and the PC's last screen
+    // printed there (the normal screen does not keep what the program
+    // showed): a message the program left stays readable.
+    void finish() {
+        if (!display_.started()) return;
+        std::string last = last_screen_text();
+        display_.stop();
+        std::fflush(stdout);
+        write_out(last.data(), last.size());
+    }
+
+private:
+    uint64_t cycles_at(uint64_t ns) const {
+        uint64_t elapsed = ns - start_ns_;
+        return elapsed / 1'000'000'000u * pc_timer_hz + elapsed % 1'000'000'000u * pc_timer_hz / 1'000'000'000u;
+    }
+    uint64_t ns_at(uint64_t cycles) const {
+        return start_ns_ + cycles / pc_timer_hz * 1'000'000'000u +
+               (cycles % pc_timer_hz * 1'000'000'000u + pc_timer_hz - 1) / pc_timer_hz;
+    }
+
+    const uint8_t* video() const {
+        return pc_video_memory(pc_config().adapter == PcAdapter::monochrome ? 0xB000 : 0xB800);
+    }
+
+    void present() {
+        display_.present(video(), bios_cursor_shape(), bios_cursor_row(), bios_cursor_column());
+    }
+
+    // True when input arrived (a key, a mouse report, a focus change).
+    bool read_input() {
+        char buffer[4096];
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            raise(SIGHUP);   // the terminal has gone: leave as on a hangup
+            return false;
+        }
+        if (n < 0) return false;
+        std::vector<TermEvent> events;
+        decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), events);
+        escape_at_ns_ = decoder_.pending() ? monotonic_ns() + escape_ns : 0;
+        return take(events);
+    }
+
+    bool take(const std::vector<TermEvent>& events) {
+        for (const TermEvent& event : events) {
+            switch (event.kind) {
+            case TermEvent::Kind::key:
+                release_buttons();
+                bios_push_key(event.code);
+                break;
+            case TermEvent::Kind::refused:
+                bell();
+                break;
+            case TermEvent::Kind::mouse: mouse(event); break;
+            case TermEvent::Kind::focus_out: release_buttons(); break;
+            case TermEvent::Kind::focus_in: break;
+            }
+        }
+        return !events.empty();
+    }
+
+    void mouse(const TermEvent& event) {
+        if (!pc_config().mouse) return;
+        TermMouseReport report;
+        report.column = event.column;
+        report.row = event.row;
+        report.buttons = event.buttons;
+        int dx = 0, dy = 0;
+        term_mouse_motion(track_, report, &dx, &dy);
+        if (dx || dy) mousedrv_motion(dx, dy);
+        if (event.buttons != buttons_) {
+            buttons_ = event.buttons;
+            mousedrv_buttons(buttons_);
+        }
+    }
+
+    // A terminal can lose a release (the pointer left the window): a key
+    // press or a focus-out lets every button go.
+    void release_buttons() {
+        decoder_.release_buttons();
+        if (buttons_ && pc_config().mouse) mousedrv_buttons(0);
+        buttons_ = 0;
+    }
+
+    std::string last_screen_text() const {
+        const uint8_t* cells = video();
+        std::string text, pending_rows;
+        for (int row = 0; row < rows; ++row) {
+            std::string line;
+            size_t used = 0;
+            for (int column = 0; column < columns; ++column) {
+                uint8_t c = cells[(row * columns + column) * 2];
+                char utf8[4];
+                line.append(utf8, static_cast<size_t>(cp437_utf8(c, utf8)));
+                if (c != 0x00 && c != 0x20 && c != 0xFF) used = line.size();
+            }
+            line.resize(used);
+            pending_rows += line + "\n";
+            if (used) {
+                text += pending_rows;
+                pending_rows.clear();
+            }
+        }
+        return text;
+    }
+
+    TermDisplay display_;
+    TermDecoder decoder_;
+    TermMouseTrack track_;
+    uint16_t buttons_ = 0;
+    bool colour_;
+    uint64_t start_ns_;
+    int wake_fd_ = -1;
+    uint64_t escape_at_ns_ = 0;
+    bool speaker_on_ = false, speaker_used_ = false;
+    uint64_t speaker_off_ns_ = 0;
+};
+
+// Box and block glyphs need a UTF-8 terminal; a locale that is not one
+// still gets its character type from C.UTF-8 when that exists.
+void use_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+}  // namespace
+
+int term_run(int (*entry)(), const PcConfig& config) {
+    use_locale();
+    PcConfig run = config;
+    bool colour = term_has_colours();
+    if (!colour) run.adapter = PcAdapter::monochrome;
+    if (run.start_ticks == 0) run.start_ticks = ticks_since_midnight();
+    TermHost host(colour && run.adapter != PcAdapter::monochrome);
+    pc_reset(run, &host);
+    int status = entry();
+    host.finish();
+    pc_reset(run, nullptr);   // the machine no longer points at this host
+    return status;
+}

@@ -1,0 +1,52 @@
+// Mouse reports as tmux and xterm send them in modes 1003 (all motion) and
+// 1006 (SGR coordinates), with the X10 form for terminals without SGR.
+#include "platform/term/term_mouse.h"
+
+namespace {
+// The report's button number (0 left, 1 middle, 2 right) as a driver bit.
+constexpr uint16_t driver_bit[3] = {1, 4, 2};
+
+constexpr int motion_flag = 32, wheel_flag = 64, extra_buttons = 128;
+
+// Shared by both forms: `none` is button number 3, which in X10 is also
+// the release of whichever button was held.
+void apply(int b, bool release, uint16_t& held) {
+    if (b & (wheel_flag | extra_buttons)) return;   // wheels and buttons 8-11 hold nothing
+    int number = b & 3;
+    if (number == 3) {
+        // Motion with no button, or an X10 release: nothing is held now. A
+        // release the terminal lost is mended here by the next motion.
+        held = 0;
+        return;
+    }
+    if (release)
+        held = static_cast<uint16_t>(held & ~driver_bit[number]);
+    else
+        held = static_cast<uint16_t>(held | driver_bit[number]);
+}
+}  // namespace
+
+bool term_mouse_sgr(int b, int x, int y, bool release, uint16_t& held, TermMouseReport& out) {
+    if (b < 0 || x < 1 || y < 1) return false;
+    apply(b, release, held);
+    out.column = x - 1;
+    out.row = y - 1;
+    out.buttons = held;
+    return true;
+}
+
+bool term_mouse_x10(uint8_t b, uint8_t x, uint8_t y, uint16_t& held, TermMouseReport& out) {
+    if (b < 32 || x < 33 || y < 33) return false;
+    apply(b - 32, false, held);
+    out.column = x - 33;
+    out.row = y - 33;
+    out.buttons = held;
+    return true;
+}
+
+void term_mouse_motion(TermMouseTrack& track, const TermMouseReport& report, int* dx_mickeys,
+                       int* dy_mickeys) {
+    *dx_mickeys = track.known ? (report.column - track.column) * term_mickeys_per_cell : 0;
+    *dy_mickeys = track.known ? (report.row - track.row) * term_mickeys_per_cell : 0;
+    track = {true, report.column, report.row};
+}

@@ -1,0 +1,211 @@
+// The terminal host's input decoder, fed bytes as a terminal sends them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/term/term_keys.h"
+
+namespace {
+// A step of a case: bytes as one read, or the escape time running out.
+const std::string timeout_step = "<timeout>";
+
+std::string describe(const TermEvent& event) {
+    char text[48];
+    switch (event.kind) {
+    case TermEvent::Kind::key: std::snprintf(text, sizeof text, "key %04X", event.code); break;
+    case TermEvent::Kind::refused: return "refused";
+    case TermEvent::Kind::mouse:
+        std::snprintf(text, sizeof text, "mouse %d,%d %u", event.column, event.row, event.buttons);
+        break;
+    case TermEvent::Kind::focus_in: return "focus-in";
+    case TermEvent::Kind::focus_out: return "focus-out";
+    }
+    return text;
+}
+
+std::string key_text(uint16_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "key %04X", code);
+    return text;
+}
+
+std::vector<std::string> decode(TermDecoder& decoder, const std::vector<std::string>& steps) {
+    std::vector<TermEvent> events;
+    for (const std::string& step : steps) {
+        if (step == timeout_step)
+            decoder.timeout(events);
+        else
+            decoder.feed(step, events);
+    }
+    std::vector<std::string> described;
+    for (const TermEvent& event : events) described.push_back(describe(event));
+    return described;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : " | ") + part;
+    return text;
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    std::vector<std::string> expected;
+    bool pending_after = false;
+};
+
+void run_cases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        TermDecoder decoder;
+        std::vector<std::string> got = decode(decoder, c.steps);
+        EXPECT_EQ(joined(got), joined(c.expected)) << c.what;
+        EXPECT_EQ(decoder.pending(), c.pending_after) << c.what;
+    }
+}
+}  // namespace
+
+TEST(TermKeys, EscapeAloneAltAndSplitReads) {
+    run_cases({
+        {"lone ESC waits for the escape time", {"\x1b"}, {}, true},
+        {"lone ESC, then the time runs out", {"\x1b", timeout_step}, {key_text(key::escape)}},
+        {"ESC followed at once by a letter is Alt", {"\x1bx"}, {key_text(key::alt('x'))}},
+        {"ESC and a capital letter is Alt too", {"\x1b" "F"}, {key_text(key::alt('f'))}},
+        {"ESC, a pause, then a letter: two keys", {"\x1b", timeout_step, "x"},
+         {key_text(key::escape), key_text(key::of_char('x'))}},
+        {"Alt+digit", {"\x1b" "1"}, {key_text(0x7800)}},
+        {"ESC ESC: one Escape now, one pending", {"\x1b\x1b"}, {key_text(key::escape)}, true},
+        {"ESC then Enter", {"\x1b\r"}, {key_text(key::escape), key_text(key::enter)}},
+        {"CSI split after ESC [", {"\x1b[", "A"}, {key_text(key::up)}},
+        {"CSI split inside its parameters", {"\x1b", "[1;", "5", "D"}, {key_text(key::ctrl_left)}},
+        {"ESC [ then nothing: Escape and '['", {"\x1b[", timeout_step},
+         {key_text(key::escape), key_text(key::of_char('['))}},
+        {"ESC O then nothing: Alt+O", {"\x1bO", timeout_step}, {key_text(key::alt('o'))}},
+        {"SS3 split", {"\x1bO", "P"}, {key_text(key::f1)}},
+        {"UTF-8 split across reads", {"\xc3", "\xa9"}, {key_text(0x0082)}},
+        {"several keys in one read", {"ab\x1b[B\r"},
+         {key_text(key::of_char('a')), key_text(key::of_char('b')), key_text(key::down),
+          key_text(key::enter)}},
+    });
+}
+
+TEST(TermKeys, BothDialectsOfFunctionAndCursorKeys) {
+    run_cases({
+        {"F1 VT100", {"\x1bOP"}, {key_text(key::f1)}},
+        {"F4 VT100", {"\x1bOS"}, {key_text(key::f4)}},
+        {"F1 VT220", {"\x1b[11~"}, {key_text(key::f1)}},
+        {"F4 VT220", {"\x1b[14~"}, {key_text(key::f4)}},
+        {"F5", {"\x1b[15~"}, {key_text(key::f5)}},
+        {"F6", {"\x1b[17~"}, {key_text(key::f6)}},
+        {"F10", {"\x1b[21~"}, {key_text(key::f10)}},
+        {"F2 of the Linux console", {"\x1b[[B"}, {key_text(key::f2)}},
+        {"F12 has no code here", {"\x1b[24~"}, {}},
+        {"Shift+F1", {"\x1b[1;2P"}, {key_text(0x5400)}},
+        {"Ctrl+F2 VT220", {"\x1b[12;5~"}, {key_text(0x5F00)}},
+        {"Alt+F10", {"\x1b[21;3~"}, {key_text(0x7100)}},
+        {"Up normal mode", {"\x1b[A"}, {key_text(key::up)}},
+        {"Up application mode", {"\x1bOA"}, {key_text(key::up)}},
+        {"Left", {"\x1b[D"}, {key_text(key::left)}},
+        {"Right", {"\x1bOC"}, {key_text(key::right)}},
+        {"Down", {"\x1b[B"}, {key_text(key::down)}},
+        {"Home ESC [ H", {"\x1b[H"}, {key_text(key::home)}},
+        {"Home ESC [ 1~ (tmux)", {"\x1b[1~"}, {key_text(key::home)}},
+        {"Home rxvt", {"\x1b[7~"}, {key_text(key::home)}},
+        {"End ESC [ F", {"\x1b[F"}, {key_text(key::end)}},
+        {"End ESC [ 4~", {"\x1b[4~"}, {key_text(key::end)}},
+        {"PgUp", {"\x1b[5~"}, {key_text(key::page_up)}},
+        {"PgDn", {"\x1b[6~"}, {key_text(key::page_down)}},
+        {"Ins", {"\x1b[2~"}, {key_text(key::insert)}},
+        {"Del", {"\x1b[3~"}, {key_text(key::del)}},
+        {"Ctrl+Left", {"\x1b[1;5D"}, {key_text(key::ctrl_left)}},
+        {"Ctrl+Right", {"\x1b[1;5C"}, {key_text(key::ctrl_right)}},
+        {"Ctrl+End", {"\x1b[1;5F"}, {key_text(key::ctrl_end)}},
+        {"Ctrl+Home", {"\x1b[1;5H"}, {key_text(key::ctrl_home)}},
+        {"Ctrl+PgUp", {"\x1b[5;5~"}, {key_text(key::ctrl_page_up)}},
+        {"Ctrl+PgDn", {"\x1b[6;5~"}, {key_text(key::ctrl_page_down)}},
+        {"Ctrl+Left rxvt", {"\x1bOd"}, {key_text(key::ctrl_left)}},
+        {"Ctrl+End rxvt", {"\x1b[8^"}, {key_text(key::ctrl_end)}},
+        {"Shift+Left keeps Left", {"\x1b[1;2D"}, {key_text(key::left)}},
+        {"Ctrl+Up keeps Up", {"\x1b[1;5A"}, {key_text(key::up)}},
+        {"Shift+Tab", {"\x1b[Z"}, {key_text(0x0F00)}},
+        {"keypad Enter", {"\x1bOM"}, {key_text(key::enter)}},
+        {"keypad 7", {"\x1bOw"}, {key_text(key::of_char('7'))}},
+        {"keypad 5 gives nothing", {"\x1bOu"}, {}},
+        {"a report nobody asked for is dropped", {"\x1b[?1;2c"}, {}},
+    });
+}
+
+TEST(TermKeys, ControlAndPrintableCharacters) {
+    run_cases({
+        {"Enter as CR", {"\r"}, {key_text(key::enter)}},
+        {"Enter as LF", {"\n"}, {key_text(key::enter)}},
+        {"Backspace as DEL", {"\x7f"}, {key_text(key::backspace)}},
+        {"Backspace as BS", {"\x08"}, {key_text(key::backspace)}},
+        {"Tab", {"\t"}, {key_text(key::tab)}},
+        {"Space", {" "}, {key_text(key::space)}},
+        {"Ctrl+A", {"\x01"}, {key_text(key::ctrl('a'))}},
+        {"Ctrl+C is a key", {"\x03"}, {key_text(key::ctrl('c'))}},
+        {"Ctrl+S", {"\x13"}, {key_text(key::ctrl('s'))}},
+        {"Ctrl+Z is a key", {"\x1a"}, {key_text(key::ctrl('z'))}},
+        {"a", {"a"}, {key_text(0x1E61)}},
+        {"A", {"A"}, {key_text(0x1E41)}},
+        {"0", {"0"}, {key_text(0x0B30)}},
+        {"e acute is CP437 82h", {"\xc3\xa9"}, {key_text(0x0082)}},
+        {"u umlaut is 81h", {"\xc3\xbc"}, {key_text(0x0081)}},
+        {"one half is ABh", {"\xc2\xbd"}, {key_text(0x00AB)}},
+        {"box drawing is a character too", {"\xe2\x95\x90"}, {key_text(0x00CD)}},
+        {"the euro sign has no code", {"\xe2\x82\xac"}, {"refused"}},
+        {"a stray continuation byte", {"\x80"}, {"refused"}},
+        {"a broken sequence, then a letter", {"\xc3" "a"}, {"refused", key_text(key::of_char('a'))}},
+        {"an incomplete character at the end", {"\xe2\x95", timeout_step}, {"refused"}},
+    });
+}
+
+TEST(TermKeys, FocusReports) {
+    run_cases({
+        {"focus out", {"\x1b[O"}, {"focus-out"}},
+        {"focus in", {"\x1b[I"}, {"focus-in"}},
+    });
+}
+
+TEST(TermKeys, TheTerminalsOwnSequencesWin) {
+    TermDecoder decoder;
+    decoder.add_sequence("\x1b[25~", key::f5);
+    decoder.add_sequence("\x1bOw", key::home);
+    EXPECT_EQ(joined(decode(decoder, {"\x1b[25~", "\x1bOw", "\x1bOx"})),
+              joined({key_text(key::f5), key_text(key::home), key_text(key::of_char('8'))}));
+}
+
+TEST(TermKeys, MouseReports) {
+    run_cases({
+        {"SGR left press", {"\x1b[<0;10;5M"}, {"mouse 9,4 1"}},
+        {"SGR press and release", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, {"mouse 9,4 1", "mouse 9,4 0"}},
+        {"SGR right press", {"\x1b[<2;1;1M"}, {"mouse 0,0 2"}},
+        {"SGR middle press", {"\x1b[<1;80;25M"}, {"mouse 79,24 4"}},
+        {"SGR drag with the left button", {"\x1b[<32;5;6M"}, {"mouse 4,5 1"}},
+        {"SGR motion with no button lets go", {"\x1b[<0;1;1M\x1b[<35;2;1M"}, {"mouse 0,0 1", "mouse 1,0 0"}},
+        {"SGR wheel holds nothing", {"\x1b[<64;3;3M"}, {"mouse 2,2 0"}},
+        {"SGR left and right, right let go", {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<2;1;1m"},
+         {"mouse 0,0 1", "mouse 0,0 3", "mouse 0,0 1"}},
+        {"SGR split across reads", {"\x1b[<0;1", "0;5M"}, {"mouse 9,4 1"}},
+        {"SGR with a modifier", {"\x1b[<16;2;2M"}, {"mouse 1,1 1"}},
+        {"X10 left press", {"\x1b[M *%"}, {"mouse 9,4 1"}},
+        {"X10 press then release", {"\x1b[M *%\x1b[M#*%"}, {"mouse 9,4 1", "mouse 9,4 0"}},
+        {"X10 motion without a button", {"\x1b[MC!!"}, {"mouse 0,0 0"}},
+        {"X10 split after ESC [ M", {"\x1b[M", " *", "%"}, {"mouse 9,4 1"}},
+        {"X10 beyond column 95 (raw bytes)", {std::string("\x1b[M \xc8!", 6)}, {"mouse 167,0 1"}},
+    });
+}
+
+TEST(TermKeys, HeldButtonsCanBeLetGo) {
+    TermDecoder decoder;
+    decode(decoder, {"\x1b[<0;3;3M"});
+    EXPECT_EQ(decoder.buttons(), 1);
+    decoder.release_buttons();
+    EXPECT_EQ(decoder.buttons(), 0);
+    // The release that follows finds nothing held.
+    EXPECT_EQ(joined(decode(decoder, {"\x1b[<0;3;3m"})), "mouse 2,2 0");
+}
