@@ -68,6 +68,7 @@ struct TermDisplayState {
     bool notice_shown = false;
     const char* cursor_style = nullptr;   // DECSCUSR, where the terminal has it
     TermCursor styled = TermCursor::hidden;
+    TermCursor shown_cursor = TermCursor::hidden;
 
     short pair_of(int fg, int bg) {
         int key = fg << 8 | bg;
@@ -174,11 +175,13 @@ void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int curso
     TermCursor shape = term_cursor_of_shape(cursor_shape);
     if (cursor_row >= pc_rows || cursor_column >= pc_columns || cursor_row < 0 || cursor_column < 0)
         shape = TermCursor::hidden;
-    if (shape == TermCursor::hidden) {
-        curs_set(0);
-    } else {
-        wmove(stdscr, cursor_row, cursor_column);
-        curs_set(shape == TermCursor::block ? 2 : 1);
+    if (shape != TermCursor::hidden) wmove(stdscr, cursor_row, cursor_column);
+    if (shape != s.shown_cursor || s.force) {
+        // The normal cursor first even for the block: some descriptions
+        // (tmux's) make the block "very visible" without showing it.
+        curs_set(shape == TermCursor::hidden ? 0 : 1);
+        if (shape == TermCursor::block) curs_set(2);
+        s.shown_cursor = shape;
     }
     refresh();
     if (s.cursor_style && shape != TermCursor::hidden && (shape != s.styled || s.force)) {

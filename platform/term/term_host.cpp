@@ -164,7 +164,7 @@ private:
     }
 
     const uint8_t* video() const {
-        return pc_video_memory(pc_config().adapter == PcAdapter::monochrome ? 0xB000 : 0xB800);
+        return pc_adapter_memory();
     }
 
     void present() {

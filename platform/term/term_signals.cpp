@@ -70,7 +70,12 @@ int term_signals_install() {
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_fatal;
     action.sa_flags = SA_NODEFER;   // the re-raise inside the handler is delivered at once
-    for (int number : leaving_signals) sigaction(number, &action, nullptr);
+    for (int number : leaving_signals) {
+        // A signal ignored from the start (nohup, a background job) stays so.
+        struct sigaction before;
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
     for (int number : crash_signals) sigaction(number, &action, nullptr);
     action.sa_handler = on_resize;
     action.sa_flags = SA_RESTART;
