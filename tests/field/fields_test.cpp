@@ -255,6 +255,13 @@ TEST_F(FieldTest, CheckFunctionsRefuseAndAccept) {
     EXPECT_EQ(probe.keys_at_check, (std::vector<uint16_t>{key::enter, key::enter}));
     EXPECT_EQ(fld_last_key(), key::enter);
     EXPECT_TRUE(sim->script_done());
+
+    // A key of no operation of its own is the check function's to judge.
+    sim->keys({key::f5, key::alt('q')});
+    probe.refusals = 1;
+    fld_read(1, 0);
+    EXPECT_EQ(probe.keys_at_check, (std::vector<uint16_t>{key::enter, key::enter, key::f5, key::alt('q')}));
+    EXPECT_EQ(fld_last_key(), key::alt('q'));
 }
 
 // The file-name prompt's check completes and upper-cases the name in the
