@@ -50,6 +50,13 @@ bool resolve_component(const std::string& base, const std::string& name, std::st
     return true;
 }
 
+// DOS reads "SONG." as SONG with an empty extension.
+std::string dos_component(const std::string& given) {
+    if (given == "." || given == "..") return given;
+    size_t end = given.find_last_not_of('.');
+    return end == std::string::npos ? given : given.substr(0, end + 1);
+}
+
 }  // namespace
 
 bool dos_name_forbidden(const std::string& name) {
@@ -68,7 +75,7 @@ DosResolved dos_resolve(const char* dos_path) {
     const char* last = p;
     for (const char* q = p; *q; ++q)
         if (is_separator(*q)) last = q + 1;
-    r.name = last;
+    r.name = dos_component(last);
 
     std::string component;
     for (const char* q = p;; ++q) {
@@ -77,6 +84,7 @@ DosResolved dos_resolve(const char* dos_path) {
             continue;
         }
         if (!component.empty()) {
+            component = dos_component(component);
             std::string next;
             if (r.missing) {
                 base = join(base, component);

@@ -33,6 +33,14 @@ TEST_F(DosHandles, CreateKeepsTheNameAsGivenAndOpenFindsItInAnyCase) {
     EXPECT_EQ(0, dos_close(h));
     EXPECT_EQ("", host_bytes("New.Txt"));
     EXPECT_FALSE(host_exists("NEW.TXT"));
+
+    // DOS reads a name ending in '.' as the name without an extension.
+    ASSERT_EQ(0, dos_create("Plain.", &h));
+    EXPECT_EQ(0, dos_close(h));
+    EXPECT_TRUE(host_exists("Plain"));
+    EXPECT_FALSE(host_exists("Plain."));
+    ASSERT_EQ(0, dos_open("PLAIN.", 0, &h));
+    EXPECT_EQ(0, dos_close(h));
 }
 
 TEST_F(DosHandles, ReadSeekWriteAndLength) {

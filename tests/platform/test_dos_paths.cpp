@@ -43,6 +43,8 @@ TEST_F(DosPaths, MapsDosPathsToHostPaths) {
         {"C:\\", "/", true},
         {"X:\\", "/", true},
         {"*.TXT", "*.TXT", false},                               // a wildcard names nothing
+        {"SUB.\\INNER.DAT.", "Sub/Inner.dat", true},            // "NAME." is NAME, no extension
+        {"NEW.", "NEW", false},
     };
     for (const Case& c : cases) {
         char host[512];
