@@ -220,6 +220,17 @@ TEST_F(DosStreams, ErrorIndicator) {
     dos_fputc('x', full);
     EXPECT_EQ(DOS_EOF, dos_fclose(full));   // no flush before: fclose still tells
 
+    // A read that fails (the unmapped first page of the process's own
+    // memory) sets the error indicator, not the end of file.
+    DosFile* broken = dos_fopen("/proc/self/mem", "rb");
+    if (broken) {
+        int16_t w;
+        EXPECT_FALSE(dos_read_word(broken, &w));
+        EXPECT_EQ(1, dos_ferror(broken));
+        EXPECT_EQ(0, dos_feof(broken));
+        dos_fclose(broken);
+    }
+
     // Reading a stream opened only for writing fails; clearerr clears.
     DosFile* f = dos_fopen("out.txt", "w");
     EXPECT_EQ(DOS_EOF, dos_fgetc(f));
@@ -359,6 +370,7 @@ TEST_F(DosStreams, AccessTest) {
         {"SUB", 4, -1, DOS_EACCES},
         {"*.ASC", 4, -1, DOS_ENOENT},
         {"RW.ASC", 1, -1, DOS_EINVAL},
+        {"", 0, -1, DOS_ENOENT},
     };
     for (const Case& c : cases) {
         dos_errno = 0;
