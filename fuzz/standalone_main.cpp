@@ -2,6 +2,7 @@
 // its command line, once each: the regression run of a corpus in the test
 // suite, with any compiler.
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
