@@ -179,4 +179,30 @@ TEST_F(WindowLibrary, TruncatedAndEmptyDirectories) {
     }
 }
 
+// The block last read stays in memory: once the search has moved on to a
+// later block, changing the first block on disk changes nothing until a
+// search steps back to it and reads it again.
+TEST_F(WindowLibrary, TheBlockInMemoryServesTheNextSearch) {
+    std::vector<std::string> names = sorted_names(40);
+    write_library("LIB.WLB", names);
+    ASSERT_EQ(wl_open("LIB"), 0);
+    ASSERT_TRUE(finds(names[20], 20));   // block 1 (entries 16 to 31) now in memory
+    FILE* f = std::fopen("LIB.WLB", "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 4, SEEK_SET);
+    for (int i = 0; i < 12 * 16; ++i) std::fputc(0x7E, f);   // every name of block 0 sorts last
+    std::fclose(f);
+    EXPECT_TRUE(finds(names[25], 25));
+    EXPECT_TRUE(finds(names[16], 16));
+    EXPECT_TRUE(finds(names[39], 39));   // forward to block 2
+    EXPECT_TRUE(finds(names[31], 31));   // and back to block 1
+    EXPECT_FALSE(wl_find(names[3].c_str()));   // back to block 0: read again, as it is now
+}
+
+TEST_F(WindowLibrary, ADirectoryIsNoLibrary) {
+    std::filesystem::create_directory("LIBDIR.WLB");
+    EXPECT_EQ(wl_open("LIBDIR"), -1);
+    EXPECT_EQ(dos_errno, 5);
+}
+
 }

@@ -40,6 +40,7 @@ Loaded load(const char* name) {
 
 TEST_F(WindowLoad, NameRules) {
     std::filesystem::create_directory("DIR");
+    std::filesystem::create_directory("SUB.WIN");
     write_file("BOX.WIN", make_record(10, 1, 3, 3));
     write_file("OTHER.WIN", make_record(11, 1, 3, 3));
     write_file("DIR/BOX.WIN", make_record(12, 1, 3, 3));
@@ -63,6 +64,8 @@ TEST_F(WindowLoad, NameRules) {
         {"DIR\\..\\PLAIN", 0, 14},  // holds a '.': opened without an extension
         {"DIR\\..\\BOX", DOS_ENOENT, -1},   // ..\BOX, not ..\BOX.WIN
         {"NOWHERE", DOS_ENOENT, -1},
+        {"DIR", DOS_ENOENT, -1}, // DIR.WIN: the directory DIR is not tried
+        {"SUB", 5, -1},          // SUB.WIN is a directory, never opened as a file
         {"C:NOWHERE", DOS_ENOENT, -1},
     };
     for (const Case& c : cases) {
