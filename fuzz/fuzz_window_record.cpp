@@ -12,14 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runtime_reset();
     size_t taken = size < static_cast<size_t>(img_buffer_size) ? size : static_cast<size_t>(img_buffer_size);
-    std::memcpy(img_buffer, data, taken);
+    if (taken) std::memcpy(img_buffer, data, taken);
     for (bool exact : {true, false}) {
         if (!record_is_valid(img_buffer, static_cast<int>(taken), exact)) continue;
         if (slot_put_record(0) != 0) continue;
         int column, row, width, height;
         img_expand(0, &column, &row, &width, &height);
         slot_free(0);
-        std::memcpy(img_buffer, data, taken);
+        if (taken) std::memcpy(img_buffer, data, taken);
     }
     if (size >= 2) {
         int width = 1 + data[0] % 80, height = 1 + data[1] % 25;
