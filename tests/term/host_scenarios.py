@@ -174,6 +174,24 @@ def sizes(args):
         pane.close()
 
 
+def bells(args):
+    pane = start(args, "bells")
+    try:
+        pane.wait_text("Terminal demo (colour)")
+        pane.keys("b")   # the BIOS bell
+        pane.wait_line("key 3062")
+        pane.wait_bells(1)
+        pane.keys("t")   # an alert of four tones rings once
+        pane.wait_text("tones played")
+        pane.wait_bells(2)
+        pane.text("\u20ac")   # no such character on the PC: refused with the bell
+        pane.wait_bells(3)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
 def exit_status_2(args):
     pane = start(args, "exit2")
     try:
@@ -208,5 +226,5 @@ def signals(args):
 
 if __name__ == "__main__":
     main({"glyphs": glyphs, "keys": keys, "mouse": mouse, "monochrome": monochrome,
-          "cursor": cursor, "sizes": sizes, "exit2": exit_status_2, "crash": crash,
+          "cursor": cursor, "sizes": sizes, "bells": bells, "exit2": exit_status_2, "crash": crash,
           "signals": signals})

@@ -93,7 +93,10 @@ int demo() {
                 case 'n': bios_set_cursor_pos(0, 22, 30); bios_set_cursor_shape(6, 7); break;
                 case 'k': bios_set_cursor_pos(0, 22, 30); bios_set_cursor_shape(0, 13); break;
                 case 'h': bios_set_cursor_shape(0x20, 0); break;
-                case 't': tone(1335, 1); tone(1781, 1); tone(1335, 1); tone(1781, 1); break;
+                case 't':
+                    for (uint16_t divisor : {1335, 1781, 1335, 1781}) tone(divisor, 1);
+                    put_text(21, 10, "tones played", 0x07);
+                    break;
                 }
             }
             if (next != bar) {

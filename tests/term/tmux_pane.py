@@ -37,6 +37,10 @@ class Pane:
             f.write("set -s escape-time 10\n")
             f.write("set -g status off\n")
             f.write("set -g history-limit 100\n")
+            # Every bell the program rings adds a line to a file.
+            self.bell_file = os.path.join(self.dir, "bells")
+            f.write("set -g monitor-bell on\nset -g bell-action any\n")
+            f.write("set-hook -g alert-bell 'run-shell \"echo bell >> %s\"'\n" % self.bell_file)
         env = dict(os.environ)
         env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": PROMPT, "ENV": ""})
         env.pop("TMUX", None)
@@ -119,6 +123,22 @@ class Pane:
         values = self._tmux("display", "-p", "-t", "main",
                             " ".join("#{%s}" % n for n in names)).split()
         return dict(zip(names, values))
+
+    def bells(self):
+        try:
+            with open(self.bell_file) as f:
+                return len(f.read().split())
+        except FileNotFoundError:
+            return 0
+
+    def wait_bells(self, count, timeout=5.0):
+        """Exactly `count` bells: waits for them, then a moment for more."""
+        deadline = time.monotonic() + timeout
+        while self.bells() < count and time.monotonic() < deadline:
+            time.sleep(0.03)
+        time.sleep(0.3)
+        if self.bells() != count:
+            raise Failure("%d bells rang, %d expected" % (self.bells(), count))
 
     def wait_for(self, predicate, what, timeout=5.0):
         deadline = time.monotonic() + timeout
