@@ -1,0 +1,218 @@
+"""MX2ASC itself in tmux: the main window and its bar, an error window, a
+conversion, the mouse, a missing library or main window, a small terminal
+and SIGTERM. The program runs in a temporary directory with MELODAX at the
+build directory's MX.WLB."""
+import os
+import signal
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text  # noqa: E402
+
+ITEMS = ["1 Instrument: binary\u2192ASCII", "2 Page:       binary\u2192ASCII",
+         "3 Instrument: ASCII\u2192binary", "4 Page:       ASCII\u2192binary"]
+
+
+def program(args, melodax=None):
+    melodax = melodax if melodax is not None else args.build + "/"
+    return "env MELODAX=%s %s" % (quote(melodax), quote(os.path.join(args.build, "mx2asc")))
+
+
+def start(args, name, width=80, height=25, melodax=None):
+    pane = Pane(name, width, height)
+    pane.run(program(args, melodax))
+    return pane
+
+
+def menu_rows(screen):
+    """The screen row and column of each item text, or None when not all show."""
+    rows = screen.split("\n")
+    found = []
+    for item in ITEMS:
+        at = [(r, line.find(item)) for r, line in enumerate(rows) if item in line]
+        if len(at) != 1:
+            return None
+        found.append(at[0])
+    return found
+
+
+def wait_menu(pane):
+    screen = pane.wait_for(lambda s: menu_rows(s) is not None, "the main menu's four items")
+    return menu_rows(screen)
+
+
+def bar_on(pane, places, item):
+    """The bar (0Fh) lies on `item` and no other item, whose cells are 17h."""
+    def shows(grid):
+        for index, (row, column) in enumerate(places):
+            attribute = pc_attribute(grid[row][column])
+            if attribute != (0x0F if index == item else 0x17):
+                return False
+        return True
+    pane.wait_styled(shows, "the bar on item %d" % item)
+
+
+def menu(args):
+    pane = start(args, "menu")
+    try:
+        places = wait_menu(pane)
+        bar_on(pane, places, 0)
+        for key, item in (("Down", 1), ("Down", 2), ("Up", 1), ("End", 3), ("Home", 0)):
+            pane.keys(key)
+            bar_on(pane, places, item)
+        pane.keys("Escape")
+        screen = pane.wait_exit(0)
+        if any(item in screen for item in ITEMS):
+            raise Failure("the menu is still on the terminal after the end:\n" + screen)
+    finally:
+        pane.close()
+
+
+def error_window(args):
+    pane = start(args, "error")
+    try:
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text("nosuch")
+        pane.keys("Enter")
+        pane.wait_text("Nonexistent filename: NOSUCH.INT")
+        pane.keys("Space")   # any key answers it
+        pane.wait_for(lambda s: "Nonexistent" not in s and "Binary Instrument file:" in s,
+                      "the prompt again without the error window")
+        pane.keys("Escape")
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+def conversion(args):
+    pane = Pane("convert")
+    try:
+        records = [(1, -2, 300, -32768, 32767, 0, 42), (7, 6, 5, 4, 3, 2, 1)]
+        with open(os.path.join(pane.dir, "song.int"), "wb") as f:
+            for record in records:
+                f.write(struct.pack("<7h", *record))
+        pane.run(program(args))
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text("song")
+        pane.keys("Enter")
+        pane.wait_text("ASCII Instrument file:")
+        pane.wait_text("SONG.ASC")
+        pane.keys("Enter")
+        wait_menu(pane)
+        names = [n for n in os.listdir(pane.dir) if n.upper() == "SONG.ASC"]
+        if len(names) != 1:
+            raise Failure("no SONG.ASC among %s" % os.listdir(pane.dir))
+        with open(os.path.join(pane.dir, names[0]), "rb") as f:
+            written = f.read()
+        expected = b"".join(b"".join(b"%6d" % v for v in r) + b"\r\n" for r in records)
+        if written != expected:
+            raise Failure("SONG.ASC holds %r, not %r" % (written, expected))
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+def mouse(args):
+    pane = start(args, "mouse")
+    try:
+        places = wait_menu(pane)
+        bar_on(pane, places, 0)
+        row, column = places[0]
+        x, y = column + 3, row + 1   # 1-based report coordinates of item 0
+        # The first report places the pointer; one row down is one item.
+        pane.text("\x1b[<35;%d;%dM\x1b[<35;%d;%dM" % (x, y, x, y + 1))
+        bar_on(pane, places, 1)
+        pane.text("\x1b[<0;%d;%dM" % (x, y + 1))
+        pane.text("\x1b[<0;%d;%dm" % (x, y + 1))
+        pane.wait_text("Binary Page file:")
+        pane.keys("Escape")
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+def missing_library(args):
+    pane = Pane("nolib")
+    try:
+        pane.run(program(args, os.path.join(pane.dir, "nowhere") + "/"))
+        screen = pane.wait_exit(0)
+        if "Can't open window library!" not in screen:
+            raise Failure("no message:\n" + screen)
+    finally:
+        pane.close()
+
+
+def missing_main_window(args):
+    pane = Pane("nomain")
+    try:
+        library = os.path.join(pane.dir, "lib")
+        os.mkdir(library)
+        windows = os.path.join(args.source, "windows")
+        sources = [os.path.join(windows, n) for n in sorted(os.listdir(windows))
+                   if n.endswith(".win.txt") and not n.startswith("mx2asc")]
+        subprocess.run([os.path.join(args.build, "wlbuild"), "build",
+                        os.path.join(library, "MX.WLB")] + sources, check=True,
+                       stdout=subprocess.DEVNULL)
+        pane.run(program(args, library + "/"))
+        screen = pane.wait_exit(0)
+        if "Window library cannot be found." not in screen:
+            raise Failure("the message did not stay on the terminal:\n" + screen)
+    finally:
+        pane.close()
+
+
+def small_terminal(args):
+    pane = start(args, "small", 60, 20)
+    try:
+        pane.wait_text("Please enlarge this terminal")
+        pane.resize(80, 25)
+        places = wait_menu(pane)
+        pane.keys("Down")
+        bar_on(pane, places, 1)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+def large_terminal(args):
+    pane = start(args, "large", 100, 30)
+    try:
+        places = wait_menu(pane)
+        grid = pane.styled()
+        for r in range(30):
+            if row_text(grid, r)[80:].strip() or (r >= 25 and row_text(grid, r).strip()):
+                raise Failure("row %d outside the 80 x 25 screen is not blank" % r)
+        bar_on(pane, places, 0)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+def sigterm(args):
+    pane = Pane("sigterm")
+    try:
+        pane.run(pane.recording_pid(program(args)))
+        wait_menu(pane)
+        os.kill(pane.pid(), signal.SIGTERM)
+        pane.wait_exit(128 + signal.SIGTERM)
+    finally:
+        pane.close()
+
+
+if __name__ == "__main__":
+    main({"menu": menu, "error": error_window, "conversion": conversion, "mouse": mouse,
+          "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
+          "large": large_terminal, "sigterm": sigterm})
