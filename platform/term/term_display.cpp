@@ -144,7 +144,10 @@ bool TermDisplay::start(bool colour, std::string* error) {
     if (state_->cursor_style) off += unpadded(tigetstr("Se"));
     std::string restore = off + unpadded(tigetstr("sgr0")) + unpadded(tigetstr("cnorm")) +
                           unpadded(tigetstr("rmcup"));
-    term_signals_arm(restore, saved);
+    std::string resume = unpadded(tigetstr("smcup")) + modes_on;
+    termios running;
+    tcgetattr(STDIN_FILENO, &running);
+    term_signals_arm(restore, resume, saved, running);
     state_->force = true;
     return true;
 }
@@ -203,6 +206,9 @@ void TermDisplay::resized() {
         resize_term(size.ws_row, size.ws_col);
     erase();
     clearok(curscr, TRUE);
+    // After a stop the terminal shows the cursor whatever curses thinks.
+    curs_set(1);
+    s.shown_cursor = TermCursor::underline;
     s.force = true;
     s.notice_shown = false;
 }

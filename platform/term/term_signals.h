@@ -1,6 +1,7 @@
 // Putting the terminal back on every way out: normal end, exit(), a signal
 // from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT) and a crash (SIGSEGV,
-// SIGABRT, SIGBUS, SIGFPE, SIGILL: restore, then die of the same signal).
+// SIGABRT, SIGBUS, SIGFPE, SIGILL: restore, then die of the same signal),
+// and a stop from outside (SIGTSTP; with raw input Ctrl+Z is a key).
 // A window-size change only raises a flag and wakes the host's poll().
 #pragma once
 #include <string>
@@ -12,12 +13,13 @@
 int term_signals_install();
 
 // From now on a signal restores the terminal: `restore` is written as it
-// is, then the terminal modes `saved` are set again.
-void term_signals_arm(const std::string& restore, const termios& saved);
+// is, then the terminal modes `saved` are set again. A stop from outside
+// (SIGTSTP) restores it the same way; on SIGCONT `resume` is written, the
+// program's modes `running` come back and the screen is drawn afresh.
+void term_signals_arm(const std::string& restore, const std::string& resume,
+                      const termios& saved, const termios& running);
 // The terminal is back to normal: signals have nothing left to restore.
 void term_signals_disarm();
-// The bytes of a restore, for the normal way out.
-const std::string& term_signals_restore_bytes();
 
-// True once after each window-size change; drains the wake descriptor.
+// True once after each window-size change or resume; drains the wake descriptor.
 bool term_signals_take_resize();

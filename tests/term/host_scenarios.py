@@ -224,7 +224,38 @@ def signals(args):
         pane.close()
 
 
+def stop_and_continue(args):
+    pane = Pane("stop", shell="bash --norc --noprofile -i")   # a shell with job control
+    try:
+        pane.text("%s & echo $! > program.pid; fg" % demo(args))
+        pane.keys("Enter")
+        pane.wait_text("Terminal demo (colour)")
+        pid = pane.pid()
+        pane.keys("Down")
+        pane.wait_line("key 5000")
+        os.kill(pid, signal.SIGTSTP)
+        screen = pane.wait_text("Stopped")
+        flags = pane.flags()
+        if flags["mouse_any_flag"] != "0" or flags["alternate_on"] != "0":
+            raise Failure("the stopped program left its modes on: %s\n%s" % (flags, screen))
+        pane.text("fg")
+        pane.keys("Enter")
+        pane.wait_line("key 5000")   # drawn again
+        flags = pane.flags()
+        if flags["mouse_all_flag"] != "1" or flags["mouse_sgr_flag"] != "1":
+            raise Failure("the mouse is off after continuing: %s" % flags)
+        pane.keys("Up")
+        pane.wait_line("key 4800")
+        pane.keys("Escape")
+        pane.wait_for(lambda s: "key 011B" in s and s.rstrip().endswith("PROMPT$"), "the prompt")
+        flags = pane.flags()
+        if flags["mouse_any_flag"] != "0" or flags["alternate_on"] != "0":
+            raise Failure("modes left on at the end: %s" % flags)
+    finally:
+        pane.close()
+
+
 if __name__ == "__main__":
     main({"glyphs": glyphs, "keys": keys, "mouse": mouse, "monochrome": monochrome,
           "cursor": cursor, "sizes": sizes, "bells": bells, "exit2": exit_status_2, "crash": crash,
-          "signals": signals})
+          "signals": signals, "stop": stop_and_continue})

@@ -28,7 +28,7 @@ def require_tmux():
 
 
 class Pane:
-    def __init__(self, name, width=80, height=25, term="tmux-256color"):
+    def __init__(self, name, width=80, height=25, term="tmux-256color", shell="sh"):
         self.socket = "mxterm-%s-%d" % (name, os.getpid())
         self.dir = tempfile.mkdtemp(prefix="mxterm-")
         config = os.path.join(self.dir, "tmux.conf")
@@ -46,7 +46,7 @@ class Pane:
         env.pop("TMUX", None)
         self.env = env
         self._tmux("-f", config, "new-session", "-d", "-s", "main", "-x", str(width),
-                   "-y", str(height), "-c", self.dir, "sh")
+                   "-y", str(height), "-c", self.dir, shell)
         self.wait_for(lambda s: s.strip(), "the shell")
         self.text("PS1='%s'" % PROMPT)   # root's sh sets its own prompt over the environment's
         self.keys("Enter")
