@@ -94,13 +94,14 @@ TEST_F(WindowLibrary, NameComparisonTakesTheTerminatorAndSignedBytes) {
 TEST_F(WindowLibrary, OpenAddsTheExtensionOnlyWithoutADot) {
     write_library("LIB.WLB", {"ONE"});
     write_library("LIB.X", {"TWO"});
+    write_library("LIB", {"THREE"});   // "LIB." names it, as DOS reads a final '.'
     std::filesystem::create_directory("D.IR");
     write_library("D.IR/LIB", {"FOUR"});
     struct Case {
         const char* path;
         const char* member;
     };
-    const Case cases[] = {{"LIB", "ONE"}, {"LIB.X", "TWO"}, {"D.IR/LIB", "FOUR"}, {"D.IR\\LIB", "FOUR"}};
+    const Case cases[] = {{"LIB", "ONE"}, {"LIB.X", "TWO"}, {"LIB.", "THREE"}, {"D.IR/LIB", "FOUR"}, {"D.IR\\LIB", "FOUR"}};
     for (const Case& c : cases) {
         ASSERT_EQ(wl_open(c.path), 0) << c.path;
         EXPECT_EQ(dos_errno, 0);

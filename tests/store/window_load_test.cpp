@@ -61,6 +61,7 @@ TEST_F(WindowLoad, NameRules) {
         {"dir\\box.win", 0, 13},
         {"BOX.WIN", 0, 11},      // a '.': opened unchanged
         {"ODD.EXT", 0, 15},
+        {"PLAIN.", 0, 14},       // a final '.': PLAIN, no extension
         {"DIR\\..\\PLAIN", 0, 14},  // holds a '.': opened without an extension
         {"DIR\\..\\BOX", DOS_ENOENT, -1},   // ..\BOX, not ..\BOX.WIN
         {"NOWHERE", DOS_ENOENT, -1},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mxwin.h"
+#include "platform/keys.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -128,6 +129,41 @@ TEST_F(ProgramWindows, QuestionWindowAnswersFitTheBarsRange) {
         }
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Yes", "No"})) << "[" << range << "]";
+}
+
+// On the screen, the bars find in the windows the items the program
+// expects: a typed digit picks a conversion, a typed N the no answer.
+int main_item, main_end, answer_item, answer_end;
+int run_bars() {
+    runtime_reset();
+    if (wl_open("MX") != 0) return 1;
+    scr_clear();
+    int main = win_open("MX2ASC", 2, 1);
+    if (main < 0) return 2;
+    int c = win_col(main), r = win_row(main);
+    menu_select(c + 4, r + 6, c + 31, r + 9, 0, 0x17, 0x0F, 1, 0);
+    main_item = menu_item();
+    main_end = menu_end_key();
+    int question = win_open("YESNO", 22, 1);
+    if (question < 0) return 3;
+    menu_select_row(win_col(question) + 4, win_row(question) + 3, 62, 0, 0x71, 0x0F, 1, 0);
+    answer_item = menu_item();
+    answer_end = menu_end_key();
+    win_close(question, 23, 2);
+    win_close(main, 23, 2);
+    return 0;
+}
+
+TEST_F(ProgramWindows, BarsFindTheItemsOnTheScreen) {
+    sim.type("3").key(key::enter).type("n").key(key::enter);
+    ASSERT_EQ(sim.run(run_bars), 0) << sim.dump();
+    EXPECT_EQ(main_item, 2);
+    EXPECT_EQ(main_end, 2);
+    EXPECT_EQ(answer_item, 1);
+    EXPECT_EQ(answer_end, 2);
+    EXPECT_TRUE(sim.script_done());
+    // Both windows closed: the cleared screen is back.
+    EXPECT_EQ(sim.row_text(12), std::string(80, ' '));
 }
 
 }
