@@ -1,6 +1,7 @@
 // The C runtime's streams: text and binary mode, words, the indicators,
 // the access test and getcwd.
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "dos_test_dir.h"
@@ -95,6 +96,40 @@ TEST_F(DosStreams, TextModeCarriageReturnAtBufferBoundary) {
         ASSERT_GE(text.size(), c.before) << c.before << show(c.tail);
         EXPECT_EQ(std::string(c.before, 'x'), text.substr(0, c.before));
         EXPECT_EQ(show(c.text), show(text.substr(c.before))) << c.before << show(c.tail);
+    }
+}
+
+// What DOS's text mode makes of raw bytes, one byte at a time.
+std::string text_of(const std::string& raw) {
+    std::string text;
+    for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text += raw[i];
+    }
+    return text;
+}
+
+TEST_F(DosStreams, TextModeAgreesWithByteByByteReadingAroundTheBuffersEnd) {
+    // Tails of line ends, lone CRs and Ctrl-Z placed over the buffer's end,
+    // read by getc and by fread.
+    std::mt19937 random(1987);
+    const char alphabet[] = {'a', '\r', '\n', '\r', '\x1a'};
+    for (int round = 0; round < 120; ++round) {
+        std::string raw(65530 + round % 8, 'x');
+        for (int i = 0; i < 10; ++i) raw += alphabet[random() % (round % 3 == 0 ? 5 : 4)];
+        make_file("t.asc", raw);
+        DosFile* f = dos_fopen("t.asc", "r");
+        ASSERT_NE(nullptr, f);
+        std::string by_getc = read_all(f);
+        dos_fclose(f);
+        f = dos_fopen("t.asc", "r");
+        std::string by_fread(raw.size() + 1, '\0');   // more than there is
+        by_fread.resize(dos_fread(by_fread.data(), 1, by_fread.size(), f));
+        EXPECT_EQ(1, dos_feof(f));
+        dos_fclose(f);
+        std::string expected = text_of(raw);
+        EXPECT_EQ(show(expected.substr(65520)), show(by_getc.substr(65520))) << show(raw.substr(65520));
+        EXPECT_EQ(expected, by_fread) << show(raw.substr(65520));
     }
 }
 
