@@ -1,5 +1,6 @@
 // The display effects: what every effect leaves on the screen, the steps
-// the description gives, the effect timer, and where win_show puts a window.
+// that matter most (the dissolve, the rings, push and slide), the effect
+// timer, and where win_show puts a window.
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -94,9 +95,11 @@ TEST_F(Effects, EveryEffectLeavesTheImageInsideAndNothingElseChanged) {
                     if (cell(row, column) != want && wrong++ < 3) ADD_FAILURE() << "cell " << row << "," << column;
                 }
             }
-            for (const auto& step : r.steps)
-                for (const auto& w : step)
-                    ASSERT_TRUE(w.row >= z.T && w.row < z.T + z.H && w.column >= z.L && w.column < z.L + z.W);
+            std::vector<Recorded> all = r.tail;
+            for (const auto& step : r.steps) all.insert(all.end(), step.begin(), step.end());
+            for (const auto& w : all)
+                ASSERT_TRUE(w.row >= z.T && w.row < z.T + z.H && w.column >= z.L && w.column < z.L + z.W)
+                    << "a write outside the window at " << w.row << "," << w.column;
         }
     }
 }
