@@ -176,8 +176,11 @@ private:
         char buffer[4096];
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-            raise(SIGHUP);   // the terminal has gone: leave as on a hangup
-            return false;
+            // The terminal has gone: leave as on a hangup, even when
+            // hangups are ignored (there is no more input to wait for).
+            raise(SIGHUP);
+            finish();
+            std::exit(1);
         }
         if (n < 0) return false;
         std::vector<TermEvent> events;
