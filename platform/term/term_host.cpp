@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <langinfo.h>
 #include <poll.h>
 #include <string>
@@ -71,8 +72,11 @@ public:
 
     uint64_t now() override { return cycles_at(monotonic_ns()); }
 
-    void wait(uint64_t deadline, bool) override {
+    void wait(uint64_t deadline, bool waiting_for_input) override {
         if (display_.started()) present();
+        // A button change held back for the program to see: once it has
+        // looked again, the next one may come.
+        if (!queued_.empty() && waiting_for_input && deliver()) return;
         for (;;) {
             uint64_t now_ns = monotonic_ns();
             if (escape_at_ns_ && now_ns >= escape_at_ns_) {
@@ -190,7 +194,20 @@ private:
     }
 
     bool take(const std::vector<TermEvent>& events) {
-        for (const TermEvent& event : events) {
+        queued_.insert(queued_.end(), events.begin(), events.end());
+        return deliver();
+    }
+
+    // Input in order, up to and including the first change of the buttons:
+    // a press and its release that came in one read must not pass between
+    // two looks of the program, or the click is lost.
+    bool deliver() {
+        bool delivered = false;
+        while (!queued_.empty()) {
+            TermEvent event = queued_.front();
+            queued_.pop_front();
+            delivered = true;
+            uint16_t before = buttons_;
             switch (event.kind) {
             case TermEvent::Kind::key:
                 release_buttons();
@@ -203,8 +220,9 @@ private:
             case TermEvent::Kind::focus_out: release_buttons(); break;
             case TermEvent::Kind::focus_in: break;
             }
+            if (buttons_ != before) break;
         }
-        return !events.empty();
+        return delivered;
     }
 
     void mouse(const TermEvent& event) {
@@ -254,6 +272,7 @@ private:
 
     TermDisplay display_;
     TermDecoder decoder_;
+    std::deque<TermEvent> queued_;
     TermMouseTrack track_;
     uint16_t buttons_ = 0;
     bool colour_;

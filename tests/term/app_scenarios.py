@@ -7,6 +7,7 @@ import signal
 import struct
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text  # noqa: E402
@@ -106,13 +107,18 @@ def conversion(args):
         pane.wait_text("ASCII Instrument file:")
         pane.wait_text("SONG.ASC")
         pane.keys("Enter")
-        wait_menu(pane)
-        names = [n for n in os.listdir(pane.dir) if n.upper() == "SONG.ASC"]
-        if len(names) != 1:
-            raise Failure("no SONG.ASC among %s" % os.listdir(pane.dir))
-        with open(os.path.join(pane.dir, names[0]), "rb") as f:
-            written = f.read()
-        expected = b"".join(b"".join(b"%6d" % v for v in r) + b"\r\n" for r in records)
+        # The output file is complete once the program has closed it. The end
+        # of the input is noticed at the read after the last record: one
+        # empty line more.
+        expected = b"".join(b"".join(b"%6d" % v for v in r) + b"\r\n" for r in records) + b"\r\n"
+        path = os.path.join(pane.dir, "SONG.ASC")
+        deadline = time.monotonic() + 5
+        written = None
+        while time.monotonic() < deadline and written != expected:
+            time.sleep(0.03)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    written = f.read()
         if written != expected:
             raise Failure("SONG.ASC holds %r, not %r" % (written, expected))
         pane.keys("Escape")

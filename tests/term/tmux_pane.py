@@ -28,8 +28,11 @@ def require_tmux():
 
 
 class Pane:
+    count = 0
+
     def __init__(self, name, width=80, height=25, term="tmux-256color", shell="sh"):
-        self.socket = "mxterm-%s-%d" % (name, os.getpid())
+        Pane.count += 1
+        self.socket = "mxterm-%s-%d-%d" % (name, os.getpid(), Pane.count)
         self.dir = tempfile.mkdtemp(prefix="mxterm-")
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
@@ -75,8 +78,10 @@ class Pane:
     def run(self, command):
         """Types a shell command line; the shell then reports the status and
         whether the terminal modes are as they were before."""
-        line = ("clear; stty -g > .stty-before; %s; echo EXIT=$?; stty -g > .stty-after; "
-                "cmp -s .stty-before .stty-after && echo MODES=SAME || echo MODES=CHANGED"
+        # The markers are split in the typed line, so that its echo never
+        # passes for the shell's answer.
+        line = ("clear; stty -g > .stty-before; %s; echo EX\"\"IT=$?; stty -g > .stty-after; "
+                "cmp -s .stty-before .stty-after && echo MO\"\"DES=SAME || echo MO\"\"DES=CHANGED"
                 % command)
         self.text(line)
         self.keys("Enter")
