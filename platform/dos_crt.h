@@ -120,6 +120,11 @@ DosFile* dos_stdout();
 // 0, or -1 with dos_errno 2 (no such file or directory) or 13 (denied).
 int dos_access(const char* name, int mode);
 
+// 1 when `name` is the file open on DOS handle `handle` (the same device
+// and inode: another case, or a link, names it too), 0 when not, -1 when
+// either cannot be looked at.
+int dos_same_file(const char* name, int handle);
+
 // getcwd(): "C:\" and the path; nullptr with dos_errno = DOS_ERANGE when it
 // does not fit in size bytes.
 char* dos_getcwd(char* buffer, int size);

@@ -1,0 +1,81 @@
+// The converter's modules, as they call one another (and as tests and the
+// batch converter reach them).
+#pragma once
+#include <cstdint>
+
+struct DosFile;
+
+// ---- Start-up and the window library path -----------------------------------
+// Every name the program holds: a directory of up to 73 characters with "MX"
+// and ".WLB" (wl_open's 79), or an accepted file name of the field's 66
+// positions with room for an added extension.
+constexpr int app_name_size = 80;
+extern char app_name_buf[app_name_size];
+
+// The installation directory (at most 73 characters with its final
+// separator, so that it, "MX" and ".WLB" stay within wl_open's 79).
+constexpr int app_dir_size = 74;
+// The library path into `path` (app_name_size bytes): the installation
+// directory and "MX". false when MELODAX is too long to name a library.
+bool app_library_path(char* path);
+
+// ---- Main window, main menu and conversion dispatch --------------------------
+// One row of the conversion table.
+struct AppConversion {
+    const char* input_prompt;
+    const char* input_ext;
+    const char* input_mode;
+    const char* output_prompt;
+    const char* output_ext;
+    const char* output_mode;
+    const char* progress;
+    const char* read_error;
+    int values;          // in a record: 7 instrument, 6 page
+    bool to_text;        // binary to ASCII
+};
+constexpr int app_conversion_count = 4;
+extern const AppConversion app_conversions[app_conversion_count];
+
+void app_main_window();
+
+// ---- Record translation ----------------------------------------------------------
+// How the translation tells its user of a failure: the program shows the
+// text in the error window, the batch converter prints it.
+using app_report_fn = void (*)(const char* text);
+constexpr int app_record_max = 7;
+// Translates the open input into the open output until the input ends.
+// 0 when it ended there; -1 when it stopped after reporting a read error,
+// bad text or a write error.
+int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output,
+                  app_report_fn report);
+extern const char app_write_error[];   // "File write error."
+
+// ---- File-name prompt and validation -------------------------------------------
+constexpr int app_field_size = 66;     // positions of the field text
+extern char app_field_buf[app_field_size + 1];
+// mode 'w': output file; anything else: input file. nullptr after Escape.
+const char* app_prompt_file(int mode, const char* ext, char* name, const char* prompt);
+const char* app_base_name(const char* name);
+void app_upper(char* text);
+uint16_t app_check_output(char* text, int field);
+uint16_t app_check_input(char* text, int field);
+int app_pick_file(char* text, int field);
+// The DOS handle of the conversion's open input while its output is asked
+// for (-1: none): the output check refuses to name that file.
+void app_guard_input(int handle);
+
+// ---- Message, question and error windows -------------------------------------------
+extern uint16_t app_item_attr;
+extern uint16_t app_bar_attr;
+int app_centre(int handle, const char* text);
+int app_msg_box(const char* text);
+int app_yes_no(int def, const char* text);
+void app_err_box(const char* text);
+void snd_alert();
+void snd_tone(uint16_t frequency, uint16_t ticks);
+
+// ---- Resets of the modules, called by app_reset() ------------------------------------
+void app_startup_reset();
+void app_menu_reset();
+void app_prompt_reset();
+void app_dialog_reset();

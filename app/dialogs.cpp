@@ -1,0 +1,100 @@
+// The message, question and error windows, and the centring they share.
+#include <cstring>
+
+#include "app/converter.h"
+#include "mxwin.h"
+#include "platform/dos.h"
+
+uint16_t app_item_attr = 0x71;
+uint16_t app_bar_attr = 0x0F;
+
+namespace {
+
+// Text at the cursor through the DOS console: the characters take the
+// attributes the window image has there.
+void write_at(int column, int row, const char* text) {
+    cursor_goto(column, row);
+    for (; *text != '\0'; ++text) dos_console_out(static_cast<uint8_t>(*text));
+}
+
+// So that no key typed before a window shows can answer it.
+void flush_keyboard() {
+    while (dos_console_status()) dos_console_input();
+}
+
+// The error text with no "ERRWIN" to hold it: on the bottom row, which is
+// put back once the user has seen it.
+void err_on_bottom_row(const char* text) {
+    constexpr int columns = 80;
+    uint8_t saved[2 * columns];
+    scr_pos row = scr_at(scr_last_row, 0);
+    scr_read_cells(row, columns, saved);
+    char line[columns + 1];
+    size_t length = strnlen(text, columns);
+    memset(line, ' ', columns);
+    memcpy(line, text, length);
+    line[columns] = '\0';
+    scr_put_text(row, columns, 0x70, line);
+    snd_alert();
+    wait_event();
+    scr_put_cells(row, columns, saved);
+}
+
+}  // namespace
+
+void app_dialog_reset() {
+    app_item_attr = 0x71;
+    app_bar_attr = 0x0F;
+}
+
+int app_centre(int handle, const char* text) {
+    int length = static_cast<int>(strlen(text));
+    int width = win_width(handle);
+    return length > width ? 0 : (width - length) / 2;
+}
+
+int app_msg_box(const char* text) {
+    int handle = win_open("MSGBOX", 22, 1);
+    cursor_hide();
+    if (handle == -1) return -1;   // the work goes on without its progress window
+    write_at(win_col(handle) + app_centre(handle, text), win_row(handle) + 1, text);
+    return handle;
+}
+
+int app_yes_no(int def, const char* text) {
+    int handle = win_open("YESNO", 22, 1);
+    flush_keyboard();
+    cursor_hide();
+    if (handle == -1) return def;   // nothing to ask with: the safe answer
+    int column = win_col(handle), row = win_row(handle);
+    write_at(column + app_centre(handle, text), row + 1, text);
+    int item = def == 0 ? 1 : 0;
+    int end;
+    do {
+        // No answers to choose from (or a range refused) counts as cancelled.
+        if (menu_select_row(column + 4, row + 3, 62, item, app_item_attr, app_bar_attr, 1, 0) != 0) {
+            end = 1;
+            break;
+        }
+        item = menu_item();
+        end = menu_end_key();
+    } while (end != 1 && end != 2);
+    win_close(handle, 23, 2);
+    mouse_wait_release();
+    if (end == 1) return def;
+    return item == 0 ? 1 : 0;
+}
+
+void app_err_box(const char* text) {
+    flush_keyboard();
+    cursor_hide();
+    int handle = win_open("ERRWIN", 22, 1);
+    if (handle == -1) {
+        err_on_bottom_row(text);
+        return;
+    }
+    snd_alert();
+    write_at(win_col(handle) + app_centre(handle, text), win_row(handle) + 3, text);
+    wait_event();
+    win_close(handle, 23, 2);
+}
