@@ -47,5 +47,13 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
+# Throughput of the translation against od and fscanf, and its peak memory.
+bench: build
+	$(BUILD)/bench_translate $(BUILD)
+
+# Instructions per value of the translation (valgrind's callgrind, 4 MiB input).
+bench-instructions: build
+	sh bench/instructions.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

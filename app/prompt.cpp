@@ -5,6 +5,7 @@
 
 #include "app/converter.h"
 #include "mxwin.h"
+#include "platform/dos.h"
 #include "platform/dos_crt.h"
 
 char app_field_buf[app_field_size + 1];

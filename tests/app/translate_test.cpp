@@ -1,0 +1,217 @@
+// The record translation in both directions, byte for byte, on the
+// emulated DOS streams.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/converter.h"
+#include "platform/dos_crt.h"
+#include "tests/support/app_run.h"
+
+namespace {
+
+std::vector<std::string> reports;
+void record_report(const char* text) { reports.emplace_back(text); }
+
+struct Outcome {
+    std::string output;
+    int result;
+    std::vector<std::string> reports;
+};
+
+class Translate : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    Sim sim;
+
+    // `input` through conversion `item` with the program's own open modes.
+    Outcome run(int item, const std::string& input, const char* output_name = "OUT") {
+        const AppConversion& c = app_conversions[item];
+        write_file("IN", input);
+        reports.clear();
+        DosFile* in = dos_fopen("IN", c.input_mode);
+        DosFile* out = dos_fopen(output_name, c.output_mode);
+        EXPECT_NE(in, nullptr);
+        EXPECT_NE(out, nullptr);
+        if (in == nullptr || out == nullptr) return {"", -99, {}};
+        int result = app_translate(c, in, out, record_report);
+        dos_fcloseall();
+        return {read_file(output_name), result, reports};
+    }
+};
+
+std::string words(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>((v >> 8) & 0xFF);
+    }
+    return s;
+}
+
+std::string bytes_of(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+TEST_F(Translate, BinaryToTextByteExact) {
+    struct Case {
+        const char* what;
+        int item;
+        std::string input;
+        std::string text;
+    };
+    const std::string seven = words({1, 2, 3, 4, 5, 6, 7});
+    const std::string line7 = "     1     2     3     4     5     6     7\r\n";
+    const Case cases[] = {
+        {"empty input: one empty line", 0, "", "\r\n"},
+        {"28 bytes: two lines and an empty one", 0, seven + seven, line7 + line7 + "\r\n"},
+        {"30 bytes: a last line of one value", 0, seven + seven + words({-1}),
+         line7 + line7 + "    -1\r\n"},
+        {"31 bytes: the lone byte dropped", 0, seven + seven + words({-1}) + "x",
+         line7 + line7 + "    -1\r\n"},
+        {"0 as five blanks and 0; -32768 touching", 0,
+         words({0, -32768, -32768, 32767, -10000, -9999, 10}),
+         "     0-32768-32768 32767-10000 -9999    10\r\n\r\n"},
+        {"page line of 36 characters", 1, words({1, -2, 300, -4000, 32767, -32768}),
+         "     1    -2   300 -4000 32767-32768\r\n\r\n"},
+        {"a page file ending inside a record", 1, words({1, 2, 3, 4, 5, 6, 7, 8}),
+         "     1     2     3     4     5     6\r\n     7     8\r\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.item, c.input);
+        EXPECT_EQ(o.output, c.text) << c.what;
+        EXPECT_EQ(o.result, 0) << c.what;
+        EXPECT_TRUE(o.reports.empty()) << c.what;
+    }
+}
+
+TEST_F(Translate, TextToBinary) {
+    struct Case {
+        const char* what;
+        int item;
+        std::string text;
+        std::string binary;
+    };
+    const std::string seven = words({1, 2, 3, 4, 5, 6, 7});
+    const Case cases[] = {
+        {"one record a line", 2, "     1     2     3     4     5     6     7\r\n", seven},
+        {"touching values", 2, "     0-32768-32768 32767-10000 -9999    10\r\n",
+         words({0, -32768, -32768, 32767, -10000, -9999, 10})},
+        {"all values on one line", 2, "1 2 3 4 5 6 7 1 2 3 4 5 6 7\r\n", seven + seven},
+        {"LF-only line ends", 2, "1 2 3 4 5 6 7\n1 2 3 4 5 6 7\n", seven + seven},
+        {"tabs and a plus sign", 2, "1\t2\t+3\t4 \t 5\t6\t7\n", seven},
+        {"Ctrl-Z ends the text", 2, "1 2 3 4 5 6 7\r\n\x1A 9 9 9 9 9 9 9\r\n", seven},
+        {"Ctrl-Z in the middle of a record", 3, "1 2 3\x1A 4 5 6\r\n", words({1, 2, 3})},
+        {"empty text", 2, "", ""},
+        {"the program's empty last line", 2, "\r\n", ""},
+        {"a short last line gives its values", 3, "     1     2\r\n", words({1, 2})},
+        {"a last value with no line end is kept", 3, "1 2 3 4 5 6\r\n7 8", words({1, 2, 3, 4, 5, 6, 7, 8})},
+        {"a six-character last value with no line end", 3, "-32768", words({-32768})},
+        {"page records of six", 3, "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n",
+         words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.item, c.text);
+        EXPECT_EQ(o.output, c.binary) << c.what;
+        EXPECT_EQ(o.result, 0) << c.what;
+        EXPECT_TRUE(o.reports.empty()) << c.what;
+    }
+}
+
+// Bad text stops the translation at once with the conversion's read-error
+// text; no value that was not read is written.
+TEST_F(Translate, BadTextStopsWithTheReadError) {
+    struct Case {
+        const char* what;
+        int item;
+        std::string text;
+        std::string binary;
+    };
+    const Case cases[] = {
+        {"a letter", 2, "1 2 3 x 5 6 7\r\n1 2 3 4 5 6 7\r\n", words({1, 2, 3})},
+        {"a sign alone", 3, "1 - 3\r\n", words({1})},
+        {"above 32767", 2, "1 32768\r\n", words({1})},
+        {"below -32768", 3, "-32769\r\n", ""},
+        {"six digits", 3, "123456\r\n", ""},
+        {"seven digits", 3, "5 1234567\r\n", words({5})},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.item, c.text);
+        EXPECT_EQ(o.output, c.binary) << c.what;
+        EXPECT_EQ(o.result, -1) << c.what;
+        ASSERT_EQ(o.reports.size(), 1u) << c.what;
+        EXPECT_EQ(o.reports[0], app_conversions[c.item].read_error) << c.what;
+    }
+    EXPECT_STREQ(app_conversions[2].read_error, "Instrument file read error.");
+    EXPECT_STREQ(app_conversions[3].read_error, "Page file read error.");
+}
+
+// What the program writes reads back as the bytes it came from, less a
+// lone last byte.
+TEST_F(Translate, RoundTripOfEveryLength) {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+    for (size_t n : {4095u, 4096u, 4097u, 65536u + 14u, 300007u}) lengths.push_back(n);
+    for (int kind = 0; kind < 2; ++kind) {
+        for (size_t n : lengths) {
+            std::string binary = bytes_of(n, static_cast<uint32_t>(n * 2 + kind));
+            Outcome text = run(kind, binary);
+            ASSERT_EQ(text.result, 0) << n;
+            Outcome back = run(kind + 2, text.output);
+            ASSERT_EQ(back.result, 0) << n;
+            ASSERT_EQ(back.output, binary.substr(0, n & ~size_t{1}))
+                << "kind " << kind << " length " << n;
+        }
+    }
+}
+
+// A full disk: the failure is seen and reported, not passed as success.
+TEST_F(Translate, WriteErrorIsReported) {
+    for (int item : {0, 2}) {
+        std::string input = item == 0 ? bytes_of(140000, 7) : std::string();
+        if (item == 2) {
+            for (int i = 0; i < 20000; ++i) input += "     1     2     3     4     5     6     7\r\n";
+        }
+        Outcome o = run(item, input, "/dev/full");
+        EXPECT_EQ(o.result, -1) << item;
+        ASSERT_EQ(o.reports.size(), 1u) << item;
+        EXPECT_EQ(o.reports[0], "File write error.") << item;
+    }
+}
+
+TEST_F(Translate, SmallOutputFailsWhenFlushed) {
+    Outcome o = run(1, words({1, 2, 3}), "/dev/full");
+    EXPECT_EQ(o.result, -1);
+    ASSERT_EQ(o.reports.size(), 1u);
+    EXPECT_EQ(o.reports[0], "File write error.");
+}
+
+// A read that fails without ever reaching the end of the file: one
+// message, and back to the caller.
+TEST_F(Translate, ReadErrorThatNeverEndsStopsAfterOneMessage) {
+    for (int item : {0, 1, 2, 3}) {
+        const AppConversion& c = app_conversions[item];
+        reports.clear();
+        // Reading the start of a process's memory fails every time.
+        DosFile* in = dos_fopen("/proc/self/mem", c.input_mode);
+        ASSERT_NE(in, nullptr) << item;
+        DosFile* out = dos_fopen("OUT", c.output_mode);
+        ASSERT_NE(out, nullptr);
+        int result = app_translate(c, in, out, record_report);
+        dos_fcloseall();
+        EXPECT_EQ(result, -1) << item;
+        ASSERT_EQ(reports.size(), 1u) << item;
+        EXPECT_EQ(reports[0], c.read_error) << item;
+        // Nothing that was not read is written: no value, at most the line end.
+        std::string written = read_file("OUT");
+        EXPECT_TRUE(written.empty() || written == "\r\n") << item << ": " << written;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "tests/support/app_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "mxwin.h"
+
+ScratchDir::ScratchDir() {
+    // No '.' in the name: a '.' in the installation path keeps ".WLB" off.
+    char pattern[] = "/tmp/mxapp-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    // Read-only files and directories must not stop the clean-up.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void write_file(const std::string& name, std::string_view bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0;
+}
+
+void make_read_only(const std::string& name) {
+    chmod(name.c_str(), 0444);
+}
+
+std::string window_library_path() {
+    const char* dir = std::getenv("MX_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : MX_BINARY_DIR) + "/MX.WLB";
+}
+
+AppRun::AppRun(const PcConfig& config, bool with_library) : sim(config) {
+    unsetenv("MELODAX");
+    runtime_reset();
+    app_reset();
+    if (with_library) std::filesystem::copy_file(window_library_path(), dir / "MX.WLB");
+}
+
+AppRun::~AppRun() {
+    runtime_reset();
+    app_reset();
+}
+
+int AppRun::run() {
+    return sim.run(app_main);
+}
