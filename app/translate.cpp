@@ -1,6 +1,6 @@
 // Record translation: binary instrument and page records <-> lines of "%6d"
-// values. Memory for one record; each value goes through the two files'
-// stream buffers.
+// values. No memory but one value; each value passes through the two
+// files' stream buffers by their inline fast paths.
 #include <cstring>
 
 #include "app/converter.h"
@@ -25,19 +25,17 @@ inline char* put_value(char* p, int value) {
 }
 
 int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
-    uint8_t record[2 * app_record_max];
-    char line[6 * app_record_max + 1];
-    const size_t record_bytes = 2 * static_cast<size_t>(c.values);
+    char field[6];
     while (!dos_feof(input)) {
-        // A short read ends the record at its last whole word: the end of
-        // the file (a lone last byte is dropped) or a failed read, whose
-        // words are never written.
-        size_t got = dos_fread(record, 1, record_bytes, input);
-        char* p = line;
-        for (size_t i = 0; i + 2 <= got; i += 2)
-            p = put_value(p, static_cast<int16_t>(record[i] | record[i + 1] << 8));
-        *p++ = '\n';
-        dos_fwrite(line, 1, static_cast<size_t>(p - line), output);
+        for (int i = 0; i < c.values; ++i) {
+            // A word not wholly there (the end of the file, which drops a
+            // lone last byte, or a failed read) is never written.
+            int16_t value;
+            if (!dos_read_word(input, &value)) break;
+            put_value(field, value);
+            for (char ch : field) dos_fputc(ch, output);
+        }
+        dos_fputc('\n', output);
         if (dos_ferror(input)) {
             report(c.read_error);
             return -1;
@@ -106,22 +104,18 @@ inline Scan scan_value(Scanner& s, int16_t* value) {
 }
 
 int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
-    uint8_t record[2 * app_record_max];
     Scanner s{input, none_ahead};
     while (!dos_feof(input) || s.ahead != none_ahead) {
-        size_t n = 0;
         Scan result = Scan::value;
         for (int i = 0; i < c.values; ++i) {
             int16_t value;
             result = scan_value(s, &value);
             if (result != Scan::value) break;
-            record[n++] = static_cast<uint8_t>(value);
-            record[n++] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+            dos_write_word(output, value);
             // A last value that the end of the file follows at once is
             // whole: it is written, and the record ends with it.
             if (dos_feof(input) && s.ahead == none_ahead) break;
         }
-        if (n != 0) dos_fwrite(record, 1, n, output);
         if (result == Scan::value) next_char(s);   // "%*c": the line end, whatever it is
         if (dos_ferror(input) || result == Scan::bad) {
             report(c.read_error);
