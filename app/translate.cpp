@@ -1,6 +1,7 @@
 // Record translation: binary instrument and page records <-> lines of "%6d"
-// values. No memory but one value; each value passes through the two
-// files' stream buffers by their inline fast paths.
+// values. Memory for one record; the values pass through the two files'
+// stream buffers (words and characters by their inline fast paths).
+#include <cstdint>
 #include <cstring>
 
 #include "app/converter.h"
@@ -10,32 +11,52 @@ const char app_write_error[] = "File write error.";
 
 namespace {
 
-// "%6d": right-aligned in six columns; -32768..-10000 fill all six.
-inline char* put_value(char* p, int value) {
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    char* end = p + 6;
-    char* q = end;
-    do {
-        *--q = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *--q = '-';
-    while (q > p) *--q = ' ';
-    return end;
+// Two decimal digits at a time, as the two characters of a little-endian
+// 16-bit word.
+struct DigitPairs {
+    uint16_t pair[100];
+    constexpr DigitPairs() : pair() {
+        for (int i = 0; i < 100; ++i)
+            pair[i] = static_cast<uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    }
+};
+constexpr DigitPairs digits;
+
+// "%6d": right-aligned in six columns; -32768..-10000 fill all six. The six
+// characters are made as one little-endian word: " ddddd", then the
+// leading zeros blanked and the sign put before the first digit.
+// Writes eight bytes at p; the field is the first six.
+inline void put_value(char* p, int value) {
+    uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);   // at most 32768
+    uint32_t high = magnitude / 100, low = magnitude % 100;
+    uint64_t word = ' ' | uint64_t{'0' + high / 100} << 8 | uint64_t{digits.pair[high % 100]} << 16 |
+                    uint64_t{digits.pair[low]} << 32;
+    // The first digit's place, 1 for five digits .. 5 for one: the first
+    // nonzero digit among the leading four.
+    uint64_t nonzero = (word - 0x0000303030303000u) & 0x000000FFFFFFFF00u;
+    int first = __builtin_ctzll(nonzero | uint64_t{1} << 40) >> 3;
+    uint64_t lead = (uint64_t{1} << (8 * first)) - 1;              // the bytes before it
+    word = (word & ~lead) | (0x2020202020202020u & lead);
+    if (value < 0) word |= uint64_t{'-' ^ ' '} << (8 * (first - 1));   // ' ' becomes '-'
+    memcpy(p, &word, 8);
 }
 
 int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
-    char field[6];
+    // One record's line: the stream takes it in one piece (room for the
+    // last field's eight-byte store).
+    char line[6 * app_record_max + 8];
     while (!dos_feof(input)) {
+        char* p = line;
         for (int i = 0; i < c.values; ++i) {
             // A word not wholly there (the end of the file, which drops a
             // lone last byte, or a failed read) is never written.
             int16_t value;
             if (!dos_read_word(input, &value)) break;
-            put_value(field, value);
-            for (char ch : field) dos_fputc(ch, output);
+            put_value(p, value);
+            p += 6;
         }
-        dos_fputc('\n', output);
+        *p++ = '\n';
+        dos_fwrite(line, 1, static_cast<size_t>(p - line), output);
         if (dos_ferror(input)) {
             report(c.read_error);
             return -1;
@@ -53,8 +74,15 @@ int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_
 struct Scanner {
     DosFile* file;
     int ahead;            // the character put back, or none_ahead
+    bool ended;           // a read has met the end of the text (or failed)
 };
 constexpr int none_ahead = -2;
+
+inline int read_char(Scanner& s) {
+    int c = dos_fgetc(s.file);
+    if (c == DOS_EOF) s.ended = true;
+    return c;
+}
 
 inline int next_char(Scanner& s) {
     if (s.ahead != none_ahead) {
@@ -62,11 +90,15 @@ inline int next_char(Scanner& s) {
         s.ahead = none_ahead;
         return c;
     }
-    return dos_fgetc(s.file);
+    return read_char(s);
 }
 
 inline bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool is_digit(int c) {
+    return static_cast<unsigned>(c - '0') < 10;
 }
 
 enum class Scan { value, end, bad };
@@ -76,27 +108,30 @@ enum class Scan { value, end, bad };
 // wrapped; so is a field with no digit.
 inline Scan scan_value(Scanner& s, int16_t* value) {
     int c = next_char(s);
-    while (is_space(c)) c = dos_fgetc(s.file);
+    while (is_space(c)) c = read_char(s);
     if (c == DOS_EOF) return Scan::end;
     bool negative = false;
     int width = 6;
     if (c == '-' || c == '+') {
         negative = c == '-';
         --width;
-        c = dos_fgetc(s.file);
+        c = read_char(s);
     }
-    if (c < '0' || c > '9') {
+    if (!is_digit(c)) {
         if (c != DOS_EOF) s.ahead = c;
         return Scan::bad;
     }
-    long number = 0;
-    while (width > 0 && c >= '0' && c <= '9') {
+    int number = 0;
+    for (;;) {
         number = number * 10 + (c - '0');
-        --width;
-        if (width > 0) c = dos_fgetc(s.file);
+        if (--width == 0) break;
+        c = read_char(s);
+        if (!is_digit(c)) {
+            if (c != DOS_EOF) s.ahead = c;
+            else if (dos_ferror(s.file)) return Scan::bad;   // cut short by a failed read
+            break;
+        }
     }
-    if (width > 0 && c != DOS_EOF) s.ahead = c;
-    if (c == DOS_EOF && dos_ferror(s.file)) return Scan::bad;   // cut short by a failed read
     if (negative) number = -number;
     if (number < -32768 || number > 32767) return Scan::bad;
     *value = static_cast<int16_t>(number);
@@ -104,8 +139,8 @@ inline Scan scan_value(Scanner& s, int16_t* value) {
 }
 
 int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
-    Scanner s{input, none_ahead};
-    while (!dos_feof(input) || s.ahead != none_ahead) {
+    Scanner s{input, none_ahead, false};
+    while (!s.ended) {
         Scan result = Scan::value;
         for (int i = 0; i < c.values; ++i) {
             int16_t value;
@@ -114,7 +149,7 @@ int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_
             dos_write_word(output, value);
             // A last value that the end of the file follows at once is
             // whole: it is written, and the record ends with it.
-            if (dos_feof(input) && s.ahead == none_ahead) break;
+            if (s.ended) break;
         }
         if (result == Scan::value) next_char(s);   // "%*c": the line end, whatever it is
         if (dos_ferror(input) || result == Scan::bad) {

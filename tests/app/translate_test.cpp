@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ protected:
         if (in == nullptr || out == nullptr) return {"", -99, {}};
         int result = app_translate(c, in, out, record_report);
         dos_fcloseall();
-        return {read_file(output_name), result, reports};
+        // /dev/full reads as endless zeros: only real files are read back.
+        bool device = strncmp(output_name, "/dev/", 5) == 0;
+        return {device ? "" : read_file(output_name), result, reports};
     }
 };
 

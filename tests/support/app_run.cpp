@@ -59,11 +59,17 @@ std::string window_library_path() {
     return std::string(dir != nullptr ? dir : MX_BINARY_DIR) + "/MX.WLB";
 }
 
-AppRun::AppRun(const PcConfig& config, bool with_library) : sim(config) {
+void app_fresh_start(bool with_library) {
     unsetenv("MELODAX");
     runtime_reset();
     app_reset();
-    if (with_library) std::filesystem::copy_file(window_library_path(), dir / "MX.WLB");
+    if (with_library)
+        std::filesystem::copy_file(window_library_path(), "MX.WLB",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+AppRun::AppRun(const PcConfig& config, bool with_library) : sim(config) {
+    app_fresh_start(with_library);
 }
 
 AppRun::~AppRun() {

@@ -30,6 +30,9 @@ void make_read_only(const std::string& name);
 
 // The window library the build makes (build/MX.WLB).
 std::string window_library_path();
+// A fresh runtime and application, MELODAX unset, and MX.WLB copied into
+// the current directory (when `with_library`).
+void app_fresh_start(bool with_library = true);
 
 // The program on the simulator: a fresh machine, runtime and application,
 // in a scratch directory holding MX.WLB, with MELODAX unset (so the
