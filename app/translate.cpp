@@ -42,11 +42,15 @@ inline void put_value(char* p, int value) {
 }
 
 int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
-    // One record's line: the stream takes it in one piece (room for the
-    // last field's eight-byte store).
-    char line[6 * app_record_max + 8];
+    // One record's line, formatted in place in the output's buffer (with
+    // room for the last field's eight-byte store), or in `line` when the
+    // stream has no room to give.
+    const size_t room = 6 * static_cast<size_t>(c.values) + 2;
+    char line[6 * app_record_max + 2];
     while (!dos_feof(input)) {
-        char* p = line;
+        uint8_t* place = dos_put_room(output, room);
+        char* start = place != nullptr ? reinterpret_cast<char*>(place) : line;
+        char* p = start;
         for (int i = 0; i < c.values; ++i) {
             // A word not wholly there (the end of the file, which drops a
             // lone last byte, or a failed read) is never written.
@@ -55,8 +59,12 @@ int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_
             put_value(p, value);
             p += 6;
         }
-        *p++ = '\n';
-        dos_fwrite(line, 1, static_cast<size_t>(p - line), output);
+        size_t length = static_cast<size_t>(p - start);
+        if (place != nullptr)
+            dos_put_commit(output, length);
+        else
+            for (size_t i = 0; i < length; ++i) dos_fputc(line[i], output);
+        dos_fputc('\n', output);
         if (dos_ferror(input)) {
             report(c.read_error);
             return -1;
@@ -103,10 +111,45 @@ inline bool is_digit(int c) {
 
 enum class Scan { value, end, bad };
 
-// "%6d": white space skipped, then an optional sign and digits, at most six
-// characters in all. A number outside the 16-bit range is bad text, never
-// wrapped; so is a field with no digit.
-inline Scan scan_value(Scanner& s, int16_t* value) {
+// The digits of a field and its sign as a number; bad when outside the
+// 16-bit range (never wrapped).
+inline Scan take_number(int number, bool negative, int16_t* value) {
+    if (negative) number = -number;
+    if (number < -32768 || number > 32767) return Scan::bad;
+    *value = static_cast<int16_t>(number);
+    return Scan::value;
+}
+
+// Eight bytes of the input buffer as one little-endian word.
+inline uint64_t load8(const uint8_t* p) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    return word;
+}
+
+// How many digits start at p (eight bytes readable there), at most
+// `width`: a byte is a digit when its high nibble is 3 and stays 3 with 6
+// added. A carry out of a byte only disturbs bytes after a non-digit.
+inline int digit_run(const uint8_t* p, int width) {
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0u, threes = 0x3030303030303030u;
+    uint64_t word = load8(p);
+    uint64_t other = ((word & high) ^ threes) | (((word + 0x0606060606060606u) & high) ^ threes);
+    int run = __builtin_ctzll(other | uint64_t{1} << 63) >> 3;
+    return run < width ? run : width;
+}
+
+// The value of `count` (1..6) digits at p: the digits moved to the top of
+// the word behind zeros, then combined in pairs, fours and eights.
+inline int digits_value(const uint8_t* p, int count) {
+    uint64_t word = (load8(p) & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - count));
+    word = (word * 2561) >> 8;                                         // 10 * 256 + 1
+    word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;             // 100 * 65536 + 1
+    word = ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;     // 10000 * 2^32 + 1
+    return static_cast<int>(word);
+}
+
+// "%6d" one character at a time, wherever the input's buffer ends.
+Scan scan_value_slow(Scanner& s, int16_t* value) {
     int c = next_char(s);
     while (is_space(c)) c = read_char(s);
     if (c == DOS_EOF) return Scan::end;
@@ -132,10 +175,39 @@ inline Scan scan_value(Scanner& s, int16_t* value) {
             break;
         }
     }
-    if (negative) number = -number;
-    if (number < -32768 || number > 32767) return Scan::bad;
-    *value = static_cast<int16_t>(number);
-    return Scan::value;
+    return take_number(number, negative, value);
+}
+
+// "%6d": white space skipped, then an optional sign and digits, at most six
+// characters in all; a field with no digit is bad text. Scanned in place in
+// the input's buffer when the whole field and the character after it are
+// there (that character is then simply left unread).
+inline Scan scan_value(Scanner& s, int16_t* value) {
+    if (s.ahead == none_ahead) {
+        size_t ready;
+        const uint8_t* start = dos_get_ready(s.file, &ready);
+        const uint8_t* end = start + ready;
+        const uint8_t* p = start;
+        while (p < end && is_space(*p)) ++p;
+        if (end - p >= 9) {   // the sign, and eight bytes after it
+            bool negative = *p == '-';
+            int width = 6;
+            if (negative || *p == '+') {
+                ++p;
+                --width;
+            }
+            int count = digit_run(p, width);
+            if (count == 0) {
+                dos_get_commit(s.file, static_cast<size_t>(p - start));
+                return Scan::bad;
+            }
+            int number = digits_value(p, count);
+            dos_get_commit(s.file, static_cast<size_t>(p + count - start));
+            return take_number(number, negative, value);
+        }
+        dos_get_commit(s.file, static_cast<size_t>(p - start));
+    }
+    return scan_value_slow(s, value);
 }
 
 int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {

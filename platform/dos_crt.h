@@ -99,6 +99,16 @@ inline uint8_t* dos_put_room(DosFile* file, size_t count) {
 }
 inline void dos_put_commit(DosFile* file, size_t count) { file->write_pos += count; }
 
+// Input scanned in place: the bytes ready in the input buffer (in text
+// mode already translated, and never past a Ctrl-Z), to be looked at and
+// then taken with dos_get_commit. Fewer than wanted (none, say): take the
+// next bytes with dos_fgetc, which refills.
+inline const uint8_t* dos_get_ready(const DosFile* file, size_t* count) {
+    *count = static_cast<size_t>(file->read_end - file->read_pos);
+    return file->read_pos;
+}
+inline void dos_get_commit(DosFile* file, size_t count) { file->read_pos += count; }
+
 // ungetc(): one character goes back (DOS_EOF is refused); clears end of file.
 int dos_ungetc(int character, DosFile* file);
 int dos_fputs(const char* text, DosFile* file);
