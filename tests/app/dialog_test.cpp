@@ -74,9 +74,8 @@ TEST_F(Dialogs, AlertIsFourTonesOfTheOldDivisors) {
     std::vector<uint16_t> divisors;
     for (const auto& e : sim.events)
         if (e.on) divisors.push_back(e.divisor);
-    // 1,175,552 / 880 and / 660; the speaker may stay on from one to the next.
-    ASSERT_FALSE(divisors.empty());
-    EXPECT_EQ(divisors.front(), 1335);
+    // 1,175,552 / 880 and / 660, about 1.5 % above the asked pitches.
+    EXPECT_EQ(divisors, (std::vector<uint16_t>{1335, 1781, 1335, 1781}));
     ASSERT_GE(sim.events.size(), 2u);
     EXPECT_FALSE(sim.events.back().on);
     double length = sim.events.back().at - sim.events.front().at;
@@ -131,10 +130,9 @@ TEST_F(Dialogs, MessageBoxCentresItsText) {
         return h;
     });
     ASSERT_NE(call.result, -1);
-    std::string line = sim.row_text(row);   // the window's second row, 0-based
-    size_t at = line.find("Translating page file ...");
-    ASSERT_NE(at, std::string::npos) << sim.dump();
-    EXPECT_EQ(static_cast<int>(at), column - 1 + (width - 25) / 2);
+    int at = find_on_row(sim, row, "Translating page file ...");   // the window's second row
+    ASSERT_NE(at, -1) << sim.dump();
+    EXPECT_EQ(at, column - 1 + (width - 25) / 2);
 }
 
 struct YesNoCase {
@@ -202,13 +200,13 @@ TEST_F(Dialogs, ErrorWindowSoundsThenShowsAndWaits) {
 }
 
 TEST_F(Dialogs, ErrorWindowClosesOnAMouseMove) {
-    sim.at(1.0).mouse_move(0, 64);
+    sim.at(1.0).mouse_move(8, 0);   // one cell right at the driver's ratio of 8
     run([] {
         app_err_box("Nonexistent filename: SONG.INT");
         return 0;
     });
     EXPECT_TRUE(sim.script_done());
-    EXPECT_EQ(sim.screen().find("Nonexistent filename"), std::string::npos) << "the window closed";
+    EXPECT_FALSE(on_screen(sim, "Nonexistent filename")) << "the window closed";
 }
 
 }  // namespace

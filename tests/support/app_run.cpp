@@ -54,6 +54,26 @@ void make_read_only(const std::string& name) {
     chmod(name.c_str(), 0444);
 }
 
+int find_on_row(const Sim& sim, int row, std::string_view text) {
+    for (int column = 0; column + static_cast<int>(text.size()) <= 80; ++column) {
+        size_t i = 0;
+        while (i < text.size() && sim.ch(row, column + static_cast<int>(i)) == static_cast<uint8_t>(text[i]))
+            ++i;
+        if (i == text.size()) return column;
+    }
+    return -1;
+}
+
+int row_of(const Sim& sim, std::string_view text) {
+    for (int row = 0; row < 25; ++row)
+        if (find_on_row(sim, row, text) != -1) return row;
+    return -1;
+}
+
+bool on_screen(const Sim& sim, std::string_view text) {
+    return row_of(sim, text) != -1;
+}
+
 std::string window_library_path() {
     const char* dir = std::getenv("MX_BINARY_DIR");
     return std::string(dir != nullptr ? dir : MX_BINARY_DIR) + "/MX.WLB";

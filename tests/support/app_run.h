@@ -28,6 +28,13 @@ std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
 void make_read_only(const std::string& name);
 
+// Where text stands on the screen (CP437 bytes of video memory): the
+// 0-based column on 0-based `row`, or -1; anywhere on the screen.
+int find_on_row(const Sim& sim, int row, std::string_view text);
+bool on_screen(const Sim& sim, std::string_view text);
+// The 0-based row that holds `text`, or -1.
+int row_of(const Sim& sim, std::string_view text);
+
 // The window library the build makes (build/MX.WLB).
 std::string window_library_path();
 // A fresh runtime and application, MELODAX unset, and MX.WLB copied into

@@ -1,0 +1,370 @@
+// The whole program on the simulator: the main menu, the four conversions
+// from the keyboard, the file-name prompt's checks and its pick list.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/keys.h"
+#include "tests/support/app_run.h"
+
+namespace {
+
+const std::string seven = std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\xF9\xFF", 14);
+const std::string seven_line = "     1     2     3     4     5     6    -7\r\n";
+
+// The item the main menu's bar stands on (0..3), or -1.
+int bar_item(const Sim& sim) {
+    int row = row_of(sim, "1 Instrument");
+    if (row == -1) return -1;
+    int column = find_on_row(sim, row, "1 Instrument");
+    for (int i = 0; i < 4; ++i)
+        if (sim.attr(row + i, column) == 0x0F) return i;
+    return -1;
+}
+
+// The text of the prompt's field, right blanks dropped: the row below the
+// prompt text, from its column, 40 columns.
+std::string field_text(const Sim& sim, const char* prompt) {
+    int row = row_of(sim, prompt);
+    if (row == -1) return "<no prompt>";
+    int column = find_on_row(sim, row, prompt);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += static_cast<char>(sim.ch(row + 1, column + i));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+bool screen_blank(const Sim& sim) {
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column)
+            if (sim.ch(row, column) != ' ' || sim.attr(row, column) != 0x07) return false;
+    return true;
+}
+
+bool cursor_visible() { return (bios_cursor_shape() & 0x2000) == 0; }
+
+class Program : public ::testing::Test {
+protected:
+    AppRun app;
+    Sim& sim = app.sim;
+    int run() {
+        try {
+            return app.run();
+        } catch (const SimStuck& stuck) {
+            ADD_FAILURE() << stuck.what();
+            return -1;
+        }
+    }
+    // Keys for a window that has just opened: the question and the error
+    // window throw away what was typed before they showed.
+    Sim& answer(std::initializer_list<uint16_t> codes) {
+        sim.after(1.0);
+        return sim.keys(codes);
+    }
+    // Looks at the screen once the program has taken the keys before and
+    // waits for the next (a second of virtual time later).
+    template <class F>
+    Sim& look(F probe) {
+        return sim.after(1.0).check(probe);
+    }
+};
+
+// ---- The main menu -------------------------------------------------------
+
+TEST(Menu, EscapeSpaceAndTheRightButtonEndTheProgram) {
+    struct Case {
+        const char* what;
+        bool mouse;
+        uint16_t key;
+    };
+    const Case cases[] = {{"Escape", false, key::escape}, {"Space", false, key::space},
+                          {"right button", true, 0}};
+    for (const Case& c : cases) {
+        AppRun app;
+        if (c.mouse)
+            app.sim.mouse_buttons(2).mouse_buttons(0);
+        else
+            app.sim.key(c.key);
+        EXPECT_EQ(app.run(), 0) << c.what;
+        EXPECT_TRUE(app.sim.script_done()) << c.what;
+        EXPECT_TRUE(screen_blank(app.sim)) << c.what << "\n" << app.sim.dump();
+        EXPECT_TRUE(cursor_visible()) << c.what;
+    }
+}
+
+TEST_F(Program, BothButtonsOnlyRedrawTheBar) {
+    int before = -1, after = -1;
+    bool still_open = false;
+    sim.key(key::down);
+    look([&] { before = bar_item(sim); });
+    sim.mouse_buttons(3).mouse_buttons(0);
+    look([&] {
+        after = bar_item(sim);
+        still_open = on_screen(sim, "1 Instrument");
+    });
+    sim.key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(before, 1);
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(screen_blank(sim));
+}
+
+TEST_F(Program, BarReturnsToTheChosenItem) {
+    write_file("SONG.INT", seven);
+    int after_cancel = -1, after_failure = -1, after_done = -1;
+    // Item 2 cancelled at its prompt.
+    sim.keys({key::down, key::down, key::enter, key::escape});
+    look([&] { after_cancel = bar_item(sim); });
+    // Item 1: a name that is not there, then Escape.
+    sim.keys({key::up, key::enter}).type("nothere").key(key::enter);
+    answer({key::enter});   // closes the error window
+    sim.key(key::escape);
+    look([&] { after_failure = bar_item(sim); });
+    // Item 3... no: item 0 done all the way.
+    sim.keys({key::up, key::enter, key::ctrl('y')}).type("song").keys({key::enter, key::enter});
+    look([&] { after_done = bar_item(sim); });
+    sim.key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after_cancel, 2);
+    EXPECT_EQ(after_failure, 1);
+    EXPECT_EQ(after_done, 0);
+    EXPECT_EQ(read_file("SONG.ASC"), seven_line + "\r\n");
+}
+
+TEST(Menu, MainWindowMissing) {
+    AppRun app({}, false);
+    write_file("MX.WLB", std::string("\x01\x00\x00\x00", 4));   // a library with no windows
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_NE(std::string(pc_console_transcript()).find("\r\nWindow library cannot be found.\r\n\r\n"),
+              std::string::npos)
+        << pc_console_transcript();
+    EXPECT_NE(find_on_row(app.sim, 1, "Window library cannot be found."), -1) << app.sim.dump();
+    EXPECT_TRUE(cursor_visible());
+}
+
+// ---- The four conversions ------------------------------------------------
+
+TEST_F(Program, EachConversionFromTheMenu) {
+    const std::string page = seven.substr(0, 12) + seven.substr(0, 12);
+    const std::string page_text = "     1     2     3     4     5     6\r\n     1     2     3     4     5     6\r\n\r\n";
+    write_file("SONG.INT", seven);
+    write_file("PAGE.PRN", page);
+    write_file("TEXT.ASC", seven_line + seven_line);
+    write_file("PTEXT.ASC", "1 2 3 4 5 6\r\n-1 -2 -3 -4 -5 -6\r\n");
+    std::string shown[4];
+    // Item 0: SONG.INT -> SONG.ASC
+    sim.key(key::enter).type("song").key(key::enter);
+    look([&] { shown[0] = field_text(sim, "ASCII Instrument file:"); });
+    sim.key(key::enter);
+    // Item 1: PAGE.PRN -> PAGE.ASC
+    sim.keys({key::down, key::enter, key::ctrl('y')}).type("page.prn").key(key::enter);
+    look([&] { shown[1] = field_text(sim, "ASCII Page file:"); });
+    sim.key(key::enter);
+    // Item 2: TEXT.ASC -> TEXT.PRN
+    sim.keys({key::down, key::enter, key::ctrl('y')}).type("text.asc").key(key::enter);
+    look([&] { shown[2] = field_text(sim, "Binary Instrument file:"); });
+    sim.key(key::enter);
+    // Item 3: PTEXT.ASC -> PTEXT.PRN
+    sim.keys({key::down, key::enter, key::ctrl('y')}).type("ptext").key(key::enter);
+    look([&] { shown[3] = field_text(sim, "Binary Page file:"); });
+    sim.keys({key::enter, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(shown[0], "SONG.ASC");
+    EXPECT_EQ(shown[1], "PAGE.ASC");
+    EXPECT_EQ(shown[2], "TEXT.PRN");
+    EXPECT_EQ(shown[3], "PTEXT.PRN");
+    EXPECT_EQ(read_file("SONG.ASC"), seven_line + "\r\n");
+    EXPECT_EQ(read_file("PAGE.ASC"), page_text);
+    EXPECT_EQ(read_file("TEXT.PRN"), seven + seven);
+    EXPECT_EQ(read_file("PTEXT.PRN"),
+              std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00"
+                          "\xFF\xFF\xFE\xFF\xFD\xFF\xFC\xFF\xFB\xFF\xFA\xFF", 24));
+    EXPECT_TRUE(screen_blank(sim));
+}
+
+// ---- The file-name prompt ---------------------------------------------------
+
+TEST_F(Program, TypedNamesAreCompletedAndChecked) {
+    write_file("MY.INT", seven);
+    std::string error_text, field_after_error, offered;
+    // song: not there.
+    sim.key(key::enter).type("song").key(key::enter);
+    look([&] { error_text = on_screen(sim, "Nonexistent filename: SONG.INT") ? "shown" : sim.dump(); });
+    sim.key(key::enter);
+    look([&] { field_after_error = field_text(sim, "Binary Instrument file:"); });
+    // my song: MY.INT, which is there.
+    sim.key(key::ctrl('y')).type("my song").key(key::enter);
+    look([&] { offered = field_text(sim, "ASCII Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(error_text, "shown");
+    EXPECT_EQ(field_after_error, "SONG.INT") << "the field stays, completed";
+    EXPECT_EQ(offered, "MY.ASC");
+    EXPECT_FALSE(file_exists("MY.ASC")) << "Escape at the output prompt creates nothing";
+}
+
+TEST_F(Program, BlankFieldGivesTheExtensionAlone) {
+    bool shown = false;
+    sim.keys({key::enter, key::enter});
+    look([&] { shown = on_screen(sim, "Nonexistent filename: .INT"); });
+    sim.keys({key::enter, key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shown) << sim.dump();
+}
+
+TEST_F(Program, TypedExtensionStays) {
+    write_file("SONG.TXT", seven);
+    std::string offered;
+    sim.key(key::enter).type("song.txt").key(key::enter);
+    look([&] { offered = field_text(sim, "ASCII Instrument file:"); });
+    sim.key(key::escape);
+    // The next input prompt offers SONG.TXT unchanged.
+    std::string again;
+    sim.key(key::enter);
+    look([&] { again = field_text(sim, "Binary Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(offered, "SONG.ASC");
+    EXPECT_EQ(again, "SONG.TXT");
+}
+
+TEST_F(Program, ExistingOutputAsksFirst) {
+    write_file("SONG.INT", seven);
+    write_file("SONG.ASC", "keep me");
+    bool on_no = false, still_in_field = false;
+    std::string kept;
+    sim.key(key::enter).type("song").keys({key::enter, key::enter});
+    look([&] {
+        int row = row_of(sim, "File already exists. Replace?");
+        int no = row == -1 ? -1 : find_on_row(sim, row + 2, " No ");
+        on_no = no != -1 && sim.attr(row + 2, no + 1) == 0x0F;
+    });
+    answer({key::enter});   // no: stays in the field
+    look([&] { still_in_field = field_text(sim, "ASCII Instrument file:") == "SONG.ASC"; });
+    sim.key(key::enter);
+    answer({key::escape});   // asked again; Escape is no too
+    look([&] { kept = read_file("SONG.ASC"); });
+    sim.key(key::enter);
+    answer({key::left, key::enter});   // asked again: yes
+    sim.after(1.0).key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(on_no);
+    EXPECT_TRUE(still_in_field);
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_EQ(read_file("SONG.ASC"), seven_line + "\r\n");
+}
+
+TEST_F(Program, ReadOnlyFiles) {
+    write_file("SONG.INT", seven);
+    write_file("OTHER.INT", seven);
+    write_file("OTHER.ASC", "old");
+    make_read_only("OTHER.ASC");
+    write_file("RO.INT", seven);
+    make_read_only("RO.INT");
+    bool write_refused = false;
+    // A read-only output: refused in the output prompt.
+    sim.key(key::enter).type("other").keys({key::enter, key::enter});
+    look([&] { write_refused = on_screen(sim, "File does not have write access."); });
+    answer({key::enter});
+    sim.after(1.0).key(key::escape);
+    // A read-only binary input passes its prompt and fails to open "r+b".
+    sim.after(1.0).keys({key::enter, key::ctrl('y')}).type("ro").key(key::enter);
+    answer({key::enter});
+    sim.after(1.0).key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(write_refused);
+    EXPECT_NE(std::string(pc_console_transcript()).find("Filename error: RO.INT "), std::string::npos);
+    EXPECT_EQ(read_file("OTHER.ASC"), "old");
+}
+
+TEST_F(Program, OutputNamingTheInputIsRefused) {
+    write_file("song.asc", seven_line);
+    std::filesystem::create_symlink("song.asc", "LINK.PRN");
+    std::string messages[2];
+    // Item 2: SONG.ASC in; the output typed as the same file in another case.
+    sim.keys({key::down, key::down, key::enter}).type("SONG.ASC").key(key::enter);
+    sim.key(key::ctrl('y')).type("Song.Asc").key(key::enter);
+    look([&] { messages[0] = on_screen(sim, "Output file is the input file.") ? "refused" : sim.dump(); });
+    sim.key(key::enter);
+    // ... and as a link to it.
+    sim.key(key::ctrl('y')).type("link.prn").key(key::enter);
+    look([&] { messages[1] = on_screen(sim, "Output file is the input file.") ? "refused" : sim.dump(); });
+    sim.keys({key::enter, key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(messages[0], "refused");
+    EXPECT_EQ(messages[1], "refused");
+    EXPECT_EQ(read_file("song.asc"), seven_line);
+}
+
+TEST_F(Program, DefaultNamesFromTheLastConversion) {
+    write_file("SONG.INT", seven);
+    std::filesystem::create_directory("DATA");
+    write_file("DATA/SONG.INT", seven);
+    std::string item1, dir_output;
+    sim.key(key::enter).type("song").keys({key::enter, key::enter});
+    sim.keys({key::down, key::enter});
+    look([&] { item1 = field_text(sim, "Binary Page file:"); });
+    sim.key(key::escape);
+    sim.keys({key::up, key::enter, key::ctrl('y')}).type("data\\song.int").key(key::enter);
+    look([&] { dir_output = field_text(sim, "ASCII Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(item1, "SONG.INT") << "a name with its '.' gets no other extension";
+    EXPECT_EQ(dir_output, "DATA\\SONG.ASC");
+}
+
+TEST_F(Program, PickListChoiceAndEscape) {
+    write_file("AA.INT", seven);
+    write_file("BB.INT", seven);
+    std::string after_escape, offered;
+    sim.key(key::enter).type("zz").key(key::f1);
+    sim.after(1.0).key(key::escape);
+    look([&] { after_escape = field_text(sim, "Binary Instrument file:"); });
+    sim.key(key::f1);
+    sim.after(1.0).keys({key::down, key::enter});   // past [..]: the first file, AA.INT
+    sim.after(1.0).key(key::enter);
+    look([&] { offered = field_text(sim, "ASCII Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after_escape, "ZZ") << "Escape in the list leaves the field as it was";
+    EXPECT_EQ(offered, "AA.ASC");
+}
+
+TEST_F(Program, PromptsWorkInTheDirectoryEntered) {
+    std::filesystem::create_directory("SUB");
+    write_file("SUB/X.INT", seven);
+    // The list: [..], [SUB]; in SUB: [..], X.INT.
+    sim.key(key::enter).key(key::f1).keys({key::down, key::enter});
+    sim.keys({key::down, key::enter});
+    sim.keys({key::enter, key::enter, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file(app.dir / "SUB/X.ASC"), seven_line + "\r\n");
+}
+
+TEST_F(Program, LongNameIsRefusedNotOverrun) {
+    std::string name(65, 'N');
+    bool refused = false, still_in_field = false;
+    write_file(name + ".INT", seven);   // what the name would be with its extension
+    sim.key(key::enter).type(name).key(key::enter);
+    look([&] { refused = on_screen(sim, "Filename too long."); });
+    sim.key(key::enter);
+    look([&] { still_in_field = on_screen(sim, "Binary Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(refused) << sim.dump();
+    EXPECT_TRUE(still_in_field);
+    // A 62-character name still takes its extension: 66 positions in all.
+    AppRun again;
+    std::string fits(62, 'F');
+    write_file(fits + ".INT", seven);
+    again.sim.key(key::enter).type(fits).keys({key::enter, key::enter, key::escape});
+    EXPECT_EQ(again.run(), 0);
+    EXPECT_EQ(read_file(fits + ".ASC"), seven_line + "\r\n");
+}
+
+}  // namespace
