@@ -121,6 +121,14 @@ bool TermDisplay::start(bool colour, std::string* error) {
         return false;
     }
     set_term(state_->screen);
+    if (!capability(tigetstr("cup"))) {   // a screen needs cursor addressing
+        endwin();
+        delscreen(state_->screen);
+        state_->screen = nullptr;
+        const char* term = getenv("TERM");
+        *error = std::string("the terminal ") + (term ? term : "") + " cannot place the cursor";
+        return false;
+    }
     raw();
     noecho();
     nonl();
