@@ -148,6 +148,36 @@ def mouse(args):
         pane.close()
 
 
+def lost_release(args):
+    pane = start(args, "release")
+    try:
+        places = wait_menu(pane)
+        row, column = places[0]
+        x, y = column + 3, row + 1
+        # A press whose release the terminal never reports: the menu waits
+        # for the button to be let go before it goes on.
+        pane.text("\x1b[<0;%d;%dM" % (x, y))
+        time.sleep(0.3)
+        if "Binary Instrument file:" in pane.screen():
+            raise Failure("the menu went on with the button still held")
+        pane.text("\x1b[O")   # the pointer left the window: nothing is held now
+        pane.wait_text("Binary Instrument file:")
+        # The same with a key press in place of the focus report.
+        pane.keys("Escape")
+        wait_menu(pane)
+        pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt to close")
+        pane.text("\x1b[<0;%d;%dM" % (x, y))
+        time.sleep(0.3)
+        pane.keys("x")
+        pane.wait_text("Binary Instrument file:")
+        pane.keys("Escape")
+        pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt to close")
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
 def missing_library(args):
     pane = Pane("nolib")
     try:
@@ -220,5 +250,6 @@ def sigterm(args):
 
 if __name__ == "__main__":
     main({"menu": menu, "error": error_window, "conversion": conversion, "mouse": mouse,
+          "release": lost_release,
           "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
           "large": large_terminal, "sigterm": sigterm})
