@@ -78,18 +78,9 @@ public:
         // looked again, the next one may come.
         if (!queued_.empty() && waiting_for_input && deliver()) return;
         for (;;) {
-            uint64_t now_ns = monotonic_ns();
-            if (escape_at_ns_ && now_ns >= escape_at_ns_) {
-                escape_at_ns_ = 0;
-                std::vector<TermEvent> events;
-                decoder_.timeout(events);
-                if (take(events)) return;
-            }
-            uint64_t deadline_ns = ns_at(deadline);
-            if (now_ns >= deadline_ns) return;
-            uint64_t until = deadline_ns;
-            if (escape_at_ns_ && escape_at_ns_ < until) until = escape_at_ns_;
-            int timeout_ms = static_cast<int>((until - now_ns + 999'999) / 1'000'000);
+            uint64_t now_ns = monotonic_ns(), deadline_ns = ns_at(deadline);
+            uint64_t until = escape_at_ns_ && escape_at_ns_ < deadline_ns ? escape_at_ns_ : deadline_ns;
+            int timeout_ms = until > now_ns ? static_cast<int>((until - now_ns + 999'999) / 1'000'000) : 0;
 
             // Before the screen is in use the terminal is still the shell's:
             // its input is left alone.
@@ -101,8 +92,17 @@ public:
                 display_.resized();
                 present();
             }
-            if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && read_input())
+            // Bytes that came are read before an ESC counts as alone: the
+            // rest of its sequence may have waited while the program was busy.
+            if (ready > 0 && count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && read_input())
                 return;
+            if (escape_at_ns_ && monotonic_ns() >= escape_at_ns_) {
+                escape_at_ns_ = 0;
+                std::vector<TermEvent> events;
+                decoder_.timeout(events);
+                if (take(events)) return;
+            }
+            if (monotonic_ns() >= deadline_ns) return;
         }
     }
 
