@@ -1,6 +1,10 @@
 // mxconv: the converter's four translations as a batch command, through the
 // same translation and the same emulated DOS streams as the program, so its
 // output is byte for byte what the main menu writes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,6 +83,15 @@ int convert(const Direction& d, const char* in_arg, const char* out_arg, bool fo
             dos_fcloseall();
             return refused;
         }
+    }
+    // "-" reopens the standard output by its name, which empties a file:
+    // one that is being added to or written already would lose its bytes.
+    struct stat st;
+    if (to_stdout && fstat(1, &st) == 0 && S_ISREG(st.st_mode) &&
+        ((fcntl(1, F_GETFL) & O_APPEND) != 0 || lseek(1, 0, SEEK_CUR) > 0)) {
+        fprintf(stderr, "mxconv: standard output is a file already written to; name it as OUT\n");
+        dos_fcloseall();
+        return refused;
     }
     DosFile* output = dos_fopen(out_name.c_str(), d.output_mode);
     if (output == nullptr) {
