@@ -282,6 +282,22 @@ TEST_F(Program, ReadOnlyFiles) {
     EXPECT_EQ(read_file("OTHER.ASC"), "old");
 }
 
+TEST_F(Program, WriteErrorIsShown) {
+    write_file("SONG.INT", seven);
+    bool shown = false, back_in_menu = false;
+    sim.key(key::enter).type("song").key(key::enter);
+    // The final '.' keeps ".ASC" off: the name is the device itself.
+    sim.key(key::ctrl('y')).type("\\dev\\full.").key(key::enter);
+    answer({key::left, key::enter});   // replace it: yes
+    look([&] { shown = on_screen(sim, "File write error."); });
+    answer({key::enter});
+    look([&] { back_in_menu = bar_item(sim) == 0 && !on_screen(sim, "File name"); });
+    sim.key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shown) << pc_console_transcript();
+    EXPECT_TRUE(back_in_menu);
+}
+
 TEST_F(Program, OutputNamingTheInputIsRefused) {
     write_file("song.asc", seven_line);
     std::filesystem::create_symlink("song.asc", "LINK.PRN");
