@@ -1,6 +1,7 @@
 // Runs a fuzz target over every file of the directories (or files) named on
 // its command line, once each: the regression run of a corpus in the test
 // suite, with any compiler.
+#include <algorithm>
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static int run_file(const std::filesystem::path& path) {
+    // Named first, so that a failing input is known from the output.
+    std::fprintf(stderr, "%s\n", path.c_str());
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
