@@ -121,3 +121,29 @@ inline void fill_screen_pattern(uint8_t seed) {
 }
 
 }  // namespace fuzz
+
+// The targets work in their scratch directory, so libFuzzer's own paths (the
+// corpus directories and files, the artifact prefix) are made absolute
+// before it reads them; crashes are kept where the fuzzer was started.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> args;
+    static std::vector<char*> pointers;
+    std::string here = std::filesystem::current_path().string() + "/";
+    bool prefix = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string a = (*argv)[i];
+        for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-seed_inputs="}) {
+            size_t n = std::strlen(flag);
+            if (a.compare(0, n, flag) == 0 && a.size() > n && a[n] != '/') a = flag + here + a.substr(n);
+        }
+        if (i > 0 && !a.empty() && a[0] != '-' && a[0] != '/') a = here + a;
+        prefix = prefix || a.rfind("-artifact_prefix=", 0) == 0 || a.rfind("-exact_artifact_path=", 0) == 0;
+        args.push_back(a);
+    }
+    if (!prefix) args.push_back("-artifact_prefix=" + here);
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = pointers.data();
+    return 0;
+}

@@ -24,7 +24,8 @@ static int run_file(const std::filesystem::path& path) {
 int main(int argc, char** argv) {
     int runs = 0;
     for (int i = 1; i < argc; ++i) {
-        std::filesystem::path p(argv[i]);
+        // Absolute: the targets change the current directory.
+        std::filesystem::path p = std::filesystem::absolute(argv[i]);
         if (std::filesystem::is_directory(p)) {
             std::vector<std::filesystem::path> files;
             for (auto& e : std::filesystem::directory_iterator(p))

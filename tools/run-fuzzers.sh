@@ -1,19 +1,46 @@
 #!/bin/sh
-# Runs every fuzz target for a while on a scratch copy of its seed corpus and
-# prints executions and coverage. A crash stops with the input kept.
-#   run-fuzzers.sh BIN_DIR CORPUS_DIR SECONDS
+# Runs every fuzz target for a while, all at once (niced), each on a scratch
+# copy of its seed corpus, and prints for each the time, executions,
+# coverage and corpus size. A finding stops its target with the input kept
+# and makes the status nonzero.
+#   run-fuzzers.sh BIN_DIR CORPUS_DIR SECONDS [WORK_DIR]
 set -e
-bin=$1 corpus=$2 seconds=${3:-60}
-work=$(mktemp -d)
+bin=$(cd "$1" && pwd) corpus=$(cd "$2" && pwd) seconds=${3:-60}
+work=${4:-$(mktemp -d)}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
 status=0
+
 for target in "$bin"/fuzz_*; do
+  [ -x "$target" ] || continue
   name=$(basename "$target" | sed 's/^fuzz_//')
   mkdir -p "$work/$name"
   cp -r "$corpus/$name/." "$work/$name/" 2>/dev/null || true
-  echo "== $name: $seconds s"
-  ( cd "$work" && "$target" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$work/$name-" "$work/$name" "$corpus/$name" ) >"$work/$name.log" 2>&1 || status=1
-  grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|cov:|ERROR|SUMMARY' "$work/$name.log" | tail -4
+  # -timeout: an input that takes this long counts as a hang.
+  ( cd "$work" && nice "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+      -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" "$corpus/$name" \
+      >"$work/$name.log" 2>&1; echo $? >"$work/$name.status" ) &
 done
-echo "logs and new inputs: $work"
+echo "fuzzing every target for $seconds s ..."
+wait
+
+printf '%-10s %8s %12s %8s %8s %16s %s\n' target seconds executions cov ft corpus findings
+for log in "$work"/*.log; do
+  name=$(basename "$log" .log)
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
+  last=$(grep -E '^#[0-9]+' "$log" | tail -1)
+  [ -n "$done_line" ] && last=$done_line
+  execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+  [ -n "$execs" ] || execs=$(echo "$last" | sed -E 's/^#([0-9]+).*/\1/')
+  cov=$(echo "$last" | sed -nE 's/.* cov: ([0-9]+).*/\1/p')
+  ft=$(echo "$last" | sed -nE 's/.* ft: ([0-9]+).*/\1/p')
+  corp=$(echo "$last" | sed -nE 's/.* corp: ([^ ]+).*/\1/p')
+  findings=$(ls "$work/$name"-crash-* "$work/$name"-timeout-* "$work/$name"-leak-* "$work/$name"-oom-* 2>/dev/null | wc -l)
+  printf '%-10s %8s %12s %8s %8s %16s %s\n' "$name" "$seconds" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
+  if [ "$(cat "$work/$name.status")" != 0 ] || [ "$findings" != 0 ]; then
+    status=1
+    grep -E 'FINDING|ERROR:|SUMMARY' "$log" | head -5
+  fi
+done
+echo "logs, new inputs and findings: $work"
 exit $status
