@@ -113,16 +113,26 @@ Bytes decode(const Bytes& data, int width, int height, uint8_t fill = 0xAA) {
 }
 
 TEST(ImageDecode, CountZeroRunEndsAPlaneEarly) {
-    // Character plane: a run of 2 'A', a literal of nothing, then a run of
-    // count 0: the last two characters keep what the destination held.
-    // Attribute plane: a run of four 1Fh.
-    Bytes data = {2, 0, 'A', 0, 0, 0, 0, 4, 0, 0x1F};
-    Bytes expected = {'A', 0x1F, 'A', 0x1F, 0xAA, 0x1F, 0xAA, 0x1F};
-    EXPECT_EQ(hex(decode(data, 4, 1)), hex(expected));
-    // A count 0 right at the start leaves the whole plane.
-    data = {0, 0, 4, 0, 0x70};
-    expected = {0xAA, 0x70, 0xAA, 0x70, 0xAA, 0x70, 0xAA, 0x70};
-    EXPECT_EQ(hex(decode(data, 2, 2)), hex(expected));
+    // A run item is read whole, count and value, before its count is looked
+    // at: the next plane begins after the value byte.
+    struct Case {
+        const char* what;
+        Bytes data;
+        int width, height;
+        Bytes cells;
+    };
+    const Case cases[] = {
+        // Characters: a run of 2 'A', a literal of nothing, a run of count
+        // 0 ('?' its value); attributes: a run of four 1Fh.
+        {"after a run and a literal", {2, 0, 'A', 0, 0, 0, 0, '?', 4, 0, 0x1F}, 4, 1,
+         {'A', 0x1F, 'A', 0x1F, 0xAA, 0x1F, 0xAA, 0x1F}},
+        {"at the start of the plane", {0, 0, '?', 4, 0, 0x70}, 2, 2,
+         {0xAA, 0x70, 0xAA, 0x70, 0xAA, 0x70, 0xAA, 0x70}},
+        {"in the attribute plane", {4, 0, 'Z', 0, 0, 0x70, 4, 0, 0x07}, 4, 1,
+         {'Z', 0xAA, 'Z', 0xAA, 'Z', 0xAA, 'Z', 0xAA}},
+        {"its value missing: the data end there", {0, 0}, 2, 1, {0xAA, 0xAA, 0xAA, 0xAA}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hex(decode(c.data, c.width, c.height)), hex(c.cells)) << c.what;
 }
 
 TEST(ImageDecode, ItemsPastThePlaneAreCutAtItsEnd) {

@@ -82,9 +82,10 @@ bool decode_plane(Input& in, int n, uint8_t* plane) {
     while (i < n) {
         int count;
         uint8_t value;
-        if (!in.get_count(&count)) return false;
-        if (count == 0) return true;          // a run of nothing ends the plane early
-        if (!in.get(&value)) return false;
+        // The run item is read whole, value included; a run of nothing
+        // then ends the plane early.
+        if (!in.get_count(&count) || !in.get(&value)) return false;
+        if (count == 0) return true;
         for (int k = 0; k < count && i < n; ++k) plane[2 * i++] = value;
         if (i >= n) break;
 
