@@ -47,9 +47,11 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	sh tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
-# Throughput of the translation against od and fscanf, and its peak memory.
+# Throughput of the translation against od and fscanf, and its peak memory;
+# the cost of the display effects.
 bench: build
 	$(BUILD)/bench_translate $(BUILD)
+	$(BUILD)/bench_effects
 
 # Instructions per value of the translation (valgrind's callgrind, 4 MiB input).
 bench-instructions: build
