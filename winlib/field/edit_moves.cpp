@@ -42,9 +42,12 @@ fld_outcome fld_enter() {
 fld_move fld_right_move() {
     for (;;) {
         if (fld_state.cursor >= last_position()) {
+            // Only a refusal keeps the cursor; leaving the last field
+            // puts it on position 0 as moving into the next one does.
             fld_move m = fld_next_field_move();
-            if (m != fld_moved) return m;
+            if (m == fld_refused) return m;
             fld_state.cursor = 0;
+            if (m == fld_ended) return m;
         } else {
             ++fld_state.cursor;
         }
