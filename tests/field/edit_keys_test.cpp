@@ -13,7 +13,7 @@ enum class Ending {
 
 struct KeyCase {
     const char* name;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDef> fields;
     int field, position;                  // where fld_read starts
     std::vector<uint16_t> keys;
     Ending ending;
@@ -24,8 +24,8 @@ struct KeyCase {
     int bells = 0;
 };
 
-const FieldSpec checked(std::string text, const char* templ = nullptr) {
-    FieldSpec s{std::move(text), templ};
+const FieldDef checked(std::string text, const char* templ = nullptr) {
+    FieldDef s{std::move(text), templ};
     s.check = true;
     return s;
 }

@@ -71,7 +71,7 @@ struct Guarded {
     }
 };
 
-struct FieldSpec {
+struct FieldDef {
     std::string text;
     const char* templ = nullptr;
     bool check = false;
@@ -83,8 +83,8 @@ struct FieldSpec {
 struct Form {
     std::vector<std::unique_ptr<Guarded>> buffers;
 
-    void define(const std::vector<FieldSpec>& specs) {
-        for (const FieldSpec& s : specs) {
+    void define(const std::vector<FieldDef>& fields) {
+        for (const FieldDef& s : fields) {
             buffers.push_back(std::make_unique<Guarded>(s.text));
             int row = 2 + static_cast<int>(buffers.size()) - 1;
             fld_define(3, row, buffers.back()->buffer(), s.width ? s.width : static_cast<int>(s.text.size()),

@@ -41,7 +41,7 @@ TEST(FieldTemplate, PicturesAcceptAndStore) {
 // Typed scripts on one form: the texts, and what the buffers receive.
 struct TypeCase {
     const char* name;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDef> fields;
     int field, position;
     std::string typed;           // as keys; '\r' is Enter, '\x1b' Escape
     std::vector<std::string> texts;
@@ -95,7 +95,7 @@ TEST_F(FieldTest, TypedCases) {
 
 TEST_F(FieldTest, TypingIntoTheLastPositionEndsWithKeyZero) {
     Form form;
-    form.define({{"AB"}, FieldSpec{"CD", nullptr, true}});
+    form.define({{"AB"}, FieldDef{"CD", nullptr, true}});
     sim->type("x");
     fld_read(1, 1);
     EXPECT_EQ(fld_last_key(), 0);
@@ -246,7 +246,7 @@ TEST_F(FieldTest, FirstPositionOnALiteralMovesRight) {
 
 TEST_F(FieldTest, CheckFunctionsRefuseAndAccept) {
     Form form;
-    form.define({{"AB"}, FieldSpec{"CD", nullptr, true}});
+    form.define({{"AB"}, FieldDef{"CD", nullptr, true}});
     probe.refusals = 1;
     sim->keys({key::enter, key::enter, key::enter});
     fld_read(0, 1);
@@ -268,7 +268,7 @@ TEST_F(FieldTest, CheckFunctionsRefuseAndAccept) {
 // working text; that is what the buffer receives.
 TEST_F(FieldTest, CheckFunctionMayChangeTheText) {
     Form form;
-    form.define({FieldSpec{"        ", nullptr, true}});
+    form.define({FieldDef{"        ", nullptr, true}});
     probe.on_check = [](char* text, int) {
         for (int i = 0; i < 8 && text[i] != ' '; ++i)
             if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
@@ -283,7 +283,7 @@ TEST_F(FieldTest, CheckFunctionMayChangeTheText) {
 
 TEST_F(FieldTest, F1CallsThePickFunction) {
     Form form;
-    form.define({{"AAAA"}, FieldSpec{"OLD NAME", nullptr, false, true}});
+    form.define({{"AAAA"}, FieldDef{"OLD NAME", nullptr, false, true}});
     probe.pick_text = "NEW";
     sim->keys({key::down, key::f1, key::escape});
     fld_read(0, 2);
@@ -296,7 +296,7 @@ TEST_F(FieldTest, F1CallsThePickFunction) {
 TEST_F(FieldTest, PickAndCheckFunctionsCannotStartAnotherForm) {
     static Guarded extra("EXTRA");
     Form form;
-    form.define({FieldSpec{"ABCD", nullptr, true, true}});
+    form.define({FieldDef{"ABCD", nullptr, true, true}});
     probe.on_pick = [](char*, int) {
         fld_define(1, 10, extra.buffer(), 5, 0x07, nullptr, nullptr, nullptr);
         fld_read(0, 0);   // returns at once
@@ -313,7 +313,7 @@ TEST_F(FieldTest, PickAndCheckFunctionsCannotStartAnotherForm) {
 TEST_F(FieldTest, InsertModeShowsTheBlockCursorAndLastsToTheNextInput) {
     const uint16_t normal = 0x0607, block = 0x000D;
     Form form;
-    form.define({FieldSpec{"ABCD", nullptr, false, true}});
+    form.define({FieldDef{"ABCD", nullptr, false, true}});
     sim->keys({key::f1, key::insert, key::f1, key::escape});
     fld_read(0, 0);
     EXPECT_EQ(probe.shapes, (std::vector<uint16_t>{normal, block}));
@@ -324,7 +324,7 @@ TEST_F(FieldTest, InsertModeShowsTheBlockCursorAndLastsToTheNextInput) {
     fld_read(0, 0);
     EXPECT_EQ(probe.shapes, (std::vector<uint16_t>{normal, block, block, normal, }));
     Form next;
-    next.define({FieldSpec{"WXYZ", nullptr, false, true}});
+    next.define({FieldDef{"WXYZ", nullptr, false, true}});
     sim->keys({key::f1, key::of_char('a'), key::escape});
     fld_read(0, 0);
     EXPECT_EQ(probe.shapes.back(), block);
@@ -334,7 +334,7 @@ TEST_F(FieldTest, InsertModeShowsTheBlockCursorAndLastsToTheNextInput) {
 TEST_F(FieldTest, InsertModeOnMonochromeShowsItsShapes) {
     fresh({PcAdapter::monochrome, false, 0});
     Form form;
-    form.define({FieldSpec{"ABCD", nullptr, false, true}});
+    form.define({FieldDef{"ABCD", nullptr, false, true}});
     sim->keys({key::f1, key::insert, key::f1, key::escape});
     fld_read(0, 0);
     EXPECT_EQ(probe.shapes, (std::vector<uint16_t>{0x0C0D, 0x000D}));
@@ -415,7 +415,7 @@ TEST_F(FieldTest, NothingIsWrittenPastAField) {
 TEST_F(FieldTest, TheMouseDrivesTheCursor) {
     mouse_init();
     Form form;
-    form.define({FieldSpec{"ABCD", nullptr, false, true}, {"EFGH"}});
+    form.define({FieldDef{"ABCD", nullptr, false, true}, {"EFGH"}});
     sim->mouse_move(8, 0).mouse_move(8, 0);            // half a cell, then the other half: right
     sim->mouse_move(0, 16).mouse_move(0, 16);          // down
     sim->mouse_buttons(1).mouse_buttons(0);            // left: Enter, the input ends
