@@ -215,7 +215,7 @@ TEST_F(DosStreams, OutputFormattedInPlace) {
     // Enough fields to cross the buffer's end several times.
     std::string expected;
     for (int i = 0; i < 40000; ++i) {
-        char field[8];
+        char field[16];
         std::snprintf(field, sizeof field, "%6d", i - 20000);
         uint8_t* room = dos_put_room(out, 6);
         ASSERT_NE(nullptr, room) << i;
