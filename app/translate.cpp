@@ -46,18 +46,27 @@ int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_
     // room for the last field's eight-byte store), or in `line` when the
     // stream has no room to give.
     const size_t room = 6 * static_cast<size_t>(c.values) + 2;
+    const size_t record_bytes = 2 * static_cast<size_t>(c.values);
     char line[6 * app_record_max + 2];
     while (!dos_feof(input)) {
         uint8_t* place = dos_put_room(output, room);
         char* start = place != nullptr ? reinterpret_cast<char*>(place) : line;
         char* p = start;
-        for (int i = 0; i < c.values; ++i) {
-            // A word not wholly there (the end of the file, which drops a
-            // lone last byte, or a failed read) is never written.
-            int16_t value;
-            if (!dos_read_word(input, &value)) break;
-            put_value(p, value);
-            p += 6;
+        size_t ready;
+        const uint8_t* words = dos_get_ready(input, &ready);
+        if (ready >= record_bytes) {
+            // The whole record is in the input's buffer: taken from there.
+            for (int i = 0; i < c.values; ++i, p += 6)
+                put_value(p, static_cast<int16_t>(words[2 * i] | words[2 * i + 1] << 8));
+            dos_get_commit(input, record_bytes);
+        } else {
+            for (int i = 0; i < c.values; ++i, p += 6) {
+                // A word not wholly there (the end of the file, which drops
+                // a lone last byte, or a failed read) is never written.
+                int16_t value;
+                if (!dos_read_word(input, &value)) break;
+                put_value(p, value);
+            }
         }
         size_t length = static_cast<size_t>(p - start);
         if (place != nullptr)

@@ -127,6 +127,24 @@ TEST_F(Translate, TextToBinary) {
     }
 }
 
+// Every 16-bit value, against the C library's own "%6d", both ways.
+TEST_F(Translate, EveryValueAsPrintfWritesIt) {
+    std::string binary, text;
+    char field[16];
+    for (int v = -32768; v <= 32767; ++v) {
+        binary += static_cast<char>(v & 0xFF);
+        binary += static_cast<char>((v >> 8) & 0xFF);
+        snprintf(field, sizeof field, "%6d", v);
+        text += field;
+        if ((v + 32768) % 7 == 6) text += "\r\n";
+    }
+    text += "\r\n";   // 65536 values: a last line of two, then its line end
+    Outcome o = run(0, binary);
+    EXPECT_EQ(o.output, text);
+    Outcome back = run(2, o.output);
+    EXPECT_EQ(back.output, binary);
+}
+
 // Bad text stops the translation at once with the conversion's read-error
 // text; no value that was not read is written.
 TEST_F(Translate, BadTextStopsWithTheReadError) {
