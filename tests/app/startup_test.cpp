@@ -88,6 +88,10 @@ TEST(Startup, NoLibrary) {
     EXPECT_STREQ(pc_console_transcript(), "\nCan't open window library!\n");
     for (int row = 0; row < 25; ++row)
         EXPECT_EQ(app.sim.row_text(row).find("MX2ASC"), std::string::npos);
+    // Bare line feeds: down a row each, never back to the first column.
+    EXPECT_EQ(find_on_row(app.sim, 1, "Can't open window library!"), 0) << app.sim.dump();
+    EXPECT_EQ(bios_cursor_row(), 2);
+    EXPECT_EQ(bios_cursor_column(), 26);
 }
 
 TEST(Startup, MelodaxTooLongGivesTheMessage) {
