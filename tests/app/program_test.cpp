@@ -351,6 +351,42 @@ TEST_F(Program, PickListChoiceAndEscape) {
     EXPECT_EQ(offered, "AA.ASC");
 }
 
+// The menu's items and bar, and the question's answers, in the attributes of
+// the adapter in use.
+TEST(Menu, AttributesOfTheAdapter) {
+    struct Case {
+        const char* what;
+        PcAdapter adapter;
+        uint8_t item, bar, answer;
+    };
+    const Case cases[] = {{"colour", PcAdapter::ega, 0x17, 0x0F, 0x71},
+                          {"monochrome", PcAdapter::monochrome, 0x70, 0x0F, 0x70}};
+    for (const Case& c : cases) {
+        AppRun app(PcConfig{c.adapter});
+        Sim& sim = app.sim;
+        write_file("SONG.INT", seven);
+        write_file("SONG.ASC", "old");
+        int item = -1, bar = -1, answer = -1;
+        sim.check([&] {
+            int row = row_of(sim, "2 Page");
+            int column = row == -1 ? 0 : find_on_row(sim, row, "2 Page");
+            item = row == -1 ? -1 : sim.attr(row, column);
+            bar = row == -1 ? -1 : sim.attr(row - 1, column);
+        });
+        sim.key(key::enter).type("song").keys({key::enter, key::enter});
+        sim.after(1.0).check([&] {
+            int row = row_of(sim, "Yes");
+            answer = row == -1 ? -1 : sim.attr(row, find_on_row(sim, row, "Yes"));
+        });
+        sim.after(1.0).keys({key::escape, key::escape, key::escape});
+        EXPECT_EQ(app.run(), 0) << c.what;
+        EXPECT_EQ(item, c.item) << c.what;
+        EXPECT_EQ(bar, c.bar) << c.what;
+        EXPECT_EQ(answer, c.answer) << c.what << " (the bar stands on No)";
+        EXPECT_EQ(read_file("SONG.ASC"), "old") << c.what;
+    }
+}
+
 TEST_F(Program, PromptsWorkInTheDirectoryEntered) {
     std::filesystem::create_directory("SUB");
     write_file("SUB/X.INT", seven);
