@@ -125,6 +125,8 @@ int app_pick_file(char* text, int) {
     snprintf(pattern, sizeof pattern, "*.%s", app_ext_buf);
     cursor_hide();
     const char* chosen = file_pick(40, 12, 2, 8, 0x70, 0x07, 1, pattern);
+    // The user goes on editing the field.
+    cursor_show();
     // Escape leaves the field as the user left it.
     if (chosen[0] == '\0') return 0;
     size_t length = strnlen(chosen, app_field_size);

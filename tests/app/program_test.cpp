@@ -351,6 +351,22 @@ TEST_F(Program, PickListChoiceAndEscape) {
     EXPECT_EQ(offered, "AA.ASC");
 }
 
+// The user goes on editing after the list: the cursor is shown again.
+TEST_F(Program, CursorVisibleAfterThePickList) {
+    write_file("AA.INT", seven);
+    bool after_escape = false, after_choice = false;
+    sim.key(key::enter).key(key::f1);
+    sim.after(1.0).key(key::escape);
+    look([&] { after_escape = cursor_visible(); });
+    sim.key(key::f1);
+    sim.after(1.0).keys({key::down, key::enter});
+    look([&] { after_choice = cursor_visible(); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(after_escape);
+    EXPECT_TRUE(after_choice);
+}
+
 // The menu's items and bar, and the question's answers, in the attributes of
 // the adapter in use.
 TEST(Menu, AttributesOfTheAdapter) {
