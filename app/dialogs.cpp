@@ -36,6 +36,7 @@ void err_on_bottom_row(const char* text) {
     line[columns] = '\0';
     scr_put_text(row, columns, 0x70, line);
     snd_alert();
+    flush_keyboard();
     wait_event();
     scr_put_cells(row, columns, saved);
 }
@@ -95,6 +96,9 @@ void app_err_box(const char* text) {
     }
     snd_alert();
     write_at(win_col(handle) + app_centre(handle, text), win_row(handle) + 3, text);
+    // Nor a key typed while the window opened and sounded: the text was not
+    // there to be read yet.
+    flush_keyboard();
     wait_event();
     win_close(handle, 23, 2);
 }

@@ -199,6 +199,17 @@ TEST_F(Dialogs, ErrorWindowSoundsThenShowsAndWaits) {
     EXPECT_NE(std::string(pc_console_transcript()).find("File write error."), std::string::npos);
 }
 
+// A key that comes while the window is opening and sounding is not taken
+// as the answer: the user has not seen the text yet.
+TEST_F(Dialogs, ErrorWindowIgnoresKeysTypedWhileItOpens) {
+    sim.at(0.02).key(key::enter).at(2.0).key(key::of_char('x'));
+    run([] {
+        app_err_box("File write error.");
+        return 0;
+    });
+    EXPECT_GE(sim.seconds(), 2.0) << "the window waited for a key typed after it showed";
+}
+
 TEST_F(Dialogs, ErrorWindowClosesOnAMouseMove) {
     sim.at(1.0).mouse_move(8, 0);   // one cell right at the driver's ratio of 8
     run([] {
