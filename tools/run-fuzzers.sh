@@ -24,7 +24,7 @@ done
 echo "fuzzing every target for $seconds s ..."
 wait
 
-printf '%-10s %8s %12s %8s %8s %16s %s\n' target seconds executions cov ft corpus findings
+printf '%-14s %8s %12s %8s %8s %16s %s\n' target seconds executions cov ft corpus findings
 for log in "$work"/*.log; do
   name=$(basename "$log" .log)
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
@@ -36,7 +36,7 @@ for log in "$work"/*.log; do
   ft=$(echo "$last" | sed -nE 's/.* ft: ([0-9]+).*/\1/p')
   corp=$(echo "$last" | sed -nE 's/.* corp: ([^ ]+).*/\1/p')
   findings=$(ls "$work/$name"-crash-* "$work/$name"-timeout-* "$work/$name"-leak-* "$work/$name"-oom-* 2>/dev/null | wc -l)
-  printf '%-10s %8s %12s %8s %8s %16s %s\n' "$name" "$seconds" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
+  printf '%-14s %8s %12s %8s %8s %16s %s\n' "$name" "$seconds" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
   if [ "$(cat "$work/$name.status")" != 0 ] || [ "$findings" != 0 ]; then
     status=1
     grep -E 'FINDING|ERROR:|SUMMARY' "$log" | head -5

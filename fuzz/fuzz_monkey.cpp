@@ -1,0 +1,262 @@
+// The whole program on the simulator, driven by any stream of keys, typed
+// names, mouse moves and clicks, in a directory of its own that holds the
+// window library and a few files to convert. The stream ends with the
+// buttons let go and many Escapes.
+//
+// The program must end with status 0 on a blank screen with the cursor
+// shown and every window closed; it must not hang (past the virtual time
+// limit); it writes no file outside its directory and changes no file but
+// those it created or emptied (an input stays as it was); it never empties a
+// file that it holds open.
+//
+// The directory is kept by refusing the host's chdir beyond it (a user
+// cannot walk the pick list out of it), and no separator or drive is typed,
+// so every name the user gives stays inside; a write outside is then the
+// program's own doing.
+//
+// Input: a configuration byte (adapter, mouse), then the steps.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <map>
+#include <set>
+
+#include "app/app.h"
+#include "fuzz/fuzz_support.h"
+#include "mxwin.h"
+#include "platform/bios.h"
+#include "platform/keys.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+constexpr size_t max_steps = 1200;
+
+std::string root;                        // the program's directory; nothing is written outside it
+std::set<std::string> written;           // files created or emptied this run
+std::map<int, std::pair<dev_t, ino_t>> held;   // descriptors the run opened, and their files
+dev_t library_device = 0;
+ino_t library_inode = 0;
+
+std::string canonical_of(const char* path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+    return ec ? std::string() : p.string();
+}
+
+bool inside(const std::string& path) { return path == root || path.rfind(root + "/", 0) == 0; }
+
+}  // namespace
+
+// The DOS layer's host calls come here (the target links with --wrap).
+extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __real_chdir(const char* path);
+extern "C" int __real_close(int fd);
+
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    // Creating or emptying writes a file; an input is opened for reading
+    // and writing ("r+b") and must stay as it is.
+    bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+    bool replaces = (flags & (O_CREAT | O_TRUNC)) != 0;
+    if (writes && !root.empty()) {
+        std::string where = canonical_of(path);
+        if (!inside(where)) fuzz::fail("the program opened a file for writing outside its directory", where);
+        struct stat st;
+        if ((flags & O_TRUNC) && stat(path, &st) == 0)
+            for (const auto& [fd, file] : held)
+                if (file.first == st.st_dev && file.second == st.st_ino &&
+                    !(st.st_dev == library_device && st.st_ino == library_inode))
+                    fuzz::fail("the program emptied a file that it holds open", where);
+        if (replaces) written.insert(where);
+    }
+    int fd = __real_open(path, flags, mode);
+    struct stat st;
+    if (fd >= 0 && !root.empty() && fstat(fd, &st) == 0) held[fd] = {st.st_dev, st.st_ino};
+    return fd;
+}
+
+extern "C" int __wrap_close(int fd) {
+    held.erase(fd);
+    return __real_close(fd);
+}
+
+extern "C" int __wrap_chdir(const char* path) {
+    if (!root.empty() && !inside(canonical_of(path))) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_chdir(path);
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The files the user finds there, made afresh for every run.
+const std::vector<std::pair<std::string, std::string>> seed_files = {
+    {"SONG.INT", std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\xF9\xFF", 14)},
+    {"PAGE.PRN", std::string("\x00\x80\xFF\x7F\x00\x00\x01\x00\x02\x00\x03\x00\x04", 13)},
+    {"SONG.ASC", "     1     2     3     4     5     6    -7\r\n\r\n"},
+    {"BAD.ASC", "  12 abc\r\n99999999\r"},
+    {"EMPTY.INT", ""},
+    {"lower.int", "\x10\x20"},
+    {"RO.INT", std::string("\x07\x00", 2)},
+    {"SUB/IN.INT", std::string("\x01\x00\x02\x00", 4)},
+    {"SUB/DEEP/X.ASC", "1 2 3 4 5 6 7\r\n"},
+};
+
+std::string library_source() {
+    const char* dir = std::getenv("MX_BINARY_DIR");
+    return std::string(dir && *dir ? dir : MX_BINARY_DIR) + "/MX.WLB";
+}
+
+void make_directory() {
+    static const Bytes library = fuzz::read_file(library_source());
+    if (library.empty()) fuzz::fail("no window library to run the program on", library_source());
+    fuzz::clear_scratch();
+    std::filesystem::create_directories("WORK/SUB/DEEP");
+    root = canonical_of("WORK");
+    std::filesystem::current_path(root);
+    fuzz::write_file("MX.WLB", library.data(), library.size());
+    for (const auto& [name, bytes] : seed_files)
+        fuzz::write_file(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    chmod("RO.INT", 0444);
+    struct stat st;
+    stat("MX.WLB", &st);
+    library_device = st.st_dev;
+    library_inode = st.st_ino;
+}
+
+// Every file of the directory and what it holds.
+std::map<std::string, Bytes> directory_contents() {
+    std::map<std::string, Bytes> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root, ec))
+        if (e.is_regular_file()) files[e.path().string()] = fuzz::read_file(e.path().string());
+    return files;
+}
+
+// The keys the program reacts to.
+const uint16_t program_keys[] = {
+    key::enter,  key::escape, key::space, key::up,        key::down,      key::left,
+    key::right,  key::home,   key::end,   key::page_up,   key::page_down, key::f1,
+    key::tab,    key::backspace, key::del, key::insert,   key::ctrl('y'), key::ctrl('t'),
+    key::ctrl('a'), key::ctrl('f'), key::ctrl_left, key::ctrl_right, key::ctrl_end, key::ctrl_enter,
+    key::of_char('y'), key::of_char('n'), key::of_char('1'), key::of_char('2'), key::of_char('3'),
+    key::of_char('4'), key::f2, key::alt('x'),
+};
+constexpr int key_count = sizeof program_keys / sizeof program_keys[0];
+
+// Pieces of names, typed whole.
+const char* const name_pieces[] = {"SONG", ".INT", ".ASC", ".PRN", "song", "RO", "SUB", "EMPTY", "BAD",
+                                   "MX.WLB", "*", "?", " ", ".", "..", "PAGE", "lower", "X", "NEW"};
+constexpr int piece_count = sizeof name_pieces / sizeof name_pieces[0];
+
+// 00h-3Fh a program key; 40h-7Eh typed as it is, but for the separator
+// '\'; 7Fh-AFh a mouse move; B0h-BFh buttons; C0h-EFh a name piece; F0h-FFh
+// the next step comes a little later (keys ahead of the program).
+size_t add_steps(Sim& sim, fuzz::Reader& in) {
+    size_t steps = 0;
+    bool show = std::getenv("MX_FUZZ_VERBOSE") && std::getenv("MX_FUZZ_VERBOSE")[0] == '2';
+    while (!in.done() && steps < max_steps) {
+        uint8_t b = in.byte();
+        if (show) sim.check([&sim, b] { std::fprintf(stderr, "before step %02X:\n%s", b, sim.screen().c_str()); });
+        ++steps;
+        if (b < 0x40) {
+            sim.key(program_keys[b % key_count]);
+        } else if (b < 0x7F) {
+            sim.key(key::of_char(b == '\\' ? '_' : b));
+        } else if (b < 0xB0) {
+            int m = b - 0x7F;
+            static const int moves[][2] = {{8, 0}, {-8, 0}, {0, 16}, {0, -16}, {64, 0}, {-64, 0}, {0, 100}, {0, -100}};
+            sim.mouse_move(moves[m % 8][0] * (1 + m / 8), moves[m % 8][1] * (1 + m / 8));
+        } else if (b < 0xC0) {
+            static const uint16_t buttons[] = {1, 0, 2, 0, 4, 0, 3, 0, 1, 2, 7, 0, 0, 0, 5, 6};
+            sim.mouse_buttons(buttons[b - 0xB0]);
+        } else if (b < 0xF0) {
+            sim.type(name_pieces[(b - 0xC0) % piece_count]);
+        } else {
+            sim.after(0.01 * (b - 0xEF));
+        }
+    }
+    sim.mouse_buttons(0);
+    for (int i = 0; i < 40; ++i) sim.key(key::escape);
+    return steps;
+}
+
+bool screen_blank(const Sim& sim) {
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column)
+            if (sim.ch(row, column) != ' ' || sim.attr(row, column) != 0x07) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 4 * max_steps) return 0;
+    fuzz::scratch();
+    fuzz::Reader in{data, size};
+    uint8_t config = in.byte();
+    static const PcAdapter adapters[] = {PcAdapter::ega, PcAdapter::cga, PcAdapter::monochrome, PcAdapter::ega};
+    PcConfig pc{adapters[config & 3], (config & 4) == 0, static_cast<uint32_t>(config >> 3) * 49000u};
+
+    root.clear();
+    make_directory();
+    written.clear();
+    std::map<std::string, Bytes> before = directory_contents();
+    unsetenv("MELODAX");
+
+    int status = -1;
+    bool ended = true;
+    {
+        Sim sim(pc);
+        runtime_reset();
+        app_reset();
+        size_t steps = add_steps(sim, in);
+        sim.set_stuck_after(5);
+        sim.set_time_limit(600 + 5.0 * static_cast<double>(steps));
+        try {
+            status = sim.run(app_main);
+        } catch (const SimStuck& stuck) {
+            std::string why = stuck.what();
+            // Waiting once every Escape is taken is where the script ends.
+            if (!sim.script_done() || why.find("waiting for input") == std::string::npos)
+                fuzz::fail("the program hung", why);
+            ended = false;
+        }
+        if (ended) {
+            if (status != 0) fuzz::fail("the program ended with a status other than 0", std::to_string(status) + "\n" + sim.dump());
+            if (!screen_blank(sim)) fuzz::fail("the program ended on a screen that is not blank", sim.dump());
+            if (bios_cursor_shape() & 0x2000) fuzz::fail("the program ended with the cursor hidden");
+            if (store_free_space() != store_size) fuzz::fail("the program ended with windows still in the store");
+        }
+        // MX_FUZZ_VERBOSE=1: what the run came to, to see what a seed reaches.
+        if (std::getenv("MX_FUZZ_VERBOSE")) {
+            std::fprintf(stderr, "steps %zu, %.1f s, %s %d, written:", steps, sim.seconds(),
+                         ended ? "status" : "waiting at the end", status);
+            for (const std::string& w : written) std::fprintf(stderr, " %s", w.c_str() + root.size());
+            std::fprintf(stderr, "\n%s", sim.screen().c_str());
+        }
+        runtime_reset();
+        app_reset();
+    }
+
+    std::string cwd = canonical_of(".");
+    if (!inside(cwd)) fuzz::fail("the program left its directory", cwd);
+    for (const auto& [name, bytes] : before)
+        if (!written.count(name) && fuzz::read_file(name) != bytes)
+            fuzz::fail("a file the program did not create or empty changed", name);
+    root.clear();
+    held.clear();
+    fuzz::clear_scratch();
+    return 0;
+}
