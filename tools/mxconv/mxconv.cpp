@@ -1,8 +1,6 @@
 // mxconv: the converter's four translations as a batch command, through the
 // same translation and the same emulated DOS streams as the program, so its
 // output is byte for byte what the main menu writes.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "app/converter.h"
+#include "platform/dos.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"
 
@@ -52,22 +51,39 @@ void report_to_stderr(const char* text) {
     fprintf(stderr, "mxconv: %s\n", text);
 }
 
-// A host file name as the DOS layer takes it: "-" is the standard stream,
-// and a name that would read as a drive ("a:b") stays in this directory.
-std::string dos_name(const char* arg, const char* standard) {
-    if (strcmp(arg, "-") == 0) return standard;
+// A host file name as the DOS layer takes it: a name that would read as a
+// drive ("a:b") stays in this directory.
+std::string dos_name(const char* arg) {
     if (arg[0] != '\0' && arg[1] == ':') return std::string("./") + arg;
     return arg;
+}
+
+// "-": a stream of the mode on the process's own standard input or output.
+// The stream is opened on /dev/null and its descriptor then made a copy of
+// the standard one: reopening that by name would empty a file it names, lose
+// the place of one being added to, and read back from a pipe it writes.
+DosFile* open_standard(int host_fd, const char* mode) {
+    DosFile* file = dos_fopen("/dev/null", mode);
+    if (file == nullptr) return nullptr;
+    int fd = dos_host_fd(static_cast<uint16_t>(dos_fileno(file)));
+    if (fd < 0 || dup2(host_fd, fd) < 0) {
+        dos_fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+DosFile* open_named(const char* arg, const char* mode, int host_fd) {
+    return strcmp(arg, "-") == 0 ? open_standard(host_fd, mode) : dos_fopen(dos_name(arg).c_str(), mode);
 }
 
 int convert(const Direction& d, const char* in_arg, const char* out_arg, bool force) {
     Sim machine;   // the emulated PC whose DOS streams the program uses
     const AppConversion& c = app_conversions[d.item];
-    std::string in_name = dos_name(in_arg, "/dev/stdin");
-    std::string out_name = dos_name(out_arg, "/dev/stdout");
+    std::string out_name = dos_name(out_arg);
     bool to_stdout = strcmp(out_arg, "-") == 0;
 
-    DosFile* input = dos_fopen(in_name.c_str(), d.input_mode);
+    DosFile* input = open_named(in_arg, d.input_mode, 0);
     if (input == nullptr) {
         fprintf(stderr, "mxconv: Filename error: %s \n", in_arg);
         return refused;
@@ -84,16 +100,7 @@ int convert(const Direction& d, const char* in_arg, const char* out_arg, bool fo
             return refused;
         }
     }
-    // "-" reopens the standard output by its name, which empties a file:
-    // one that is being added to or written already would lose its bytes.
-    struct stat st;
-    if (to_stdout && fstat(1, &st) == 0 && S_ISREG(st.st_mode) &&
-        ((fcntl(1, F_GETFL) & O_APPEND) != 0 || lseek(1, 0, SEEK_CUR) > 0)) {
-        fprintf(stderr, "mxconv: standard output is a file already written to; name it as OUT\n");
-        dos_fcloseall();
-        return refused;
-    }
-    DosFile* output = dos_fopen(out_name.c_str(), d.output_mode);
+    DosFile* output = open_named(out_arg, d.output_mode, 1);
     if (output == nullptr) {
         fprintf(stderr, "mxconv: Filename error: %s \n", out_arg);
         dos_fcloseall();
