@@ -351,6 +351,28 @@ TEST_F(Program, PickListChoiceAndEscape) {
     EXPECT_EQ(offered, "AA.ASC");
 }
 
+// The output prompt lists its own extension; the chosen name goes over the
+// start of the field.
+TEST_F(Program, OutputPromptListsItsExtension) {
+    write_file("SONG.INT", seven);
+    write_file("OLD.ASC", "old");
+    bool lists_asc = false, lists_int = true;
+    std::string offered;
+    sim.key(key::enter).type("song").key(key::enter);
+    sim.key(key::f1);
+    sim.after(1.0).check([&] {
+        lists_asc = on_screen(sim, "OLD.ASC");
+        lists_int = on_screen(sim, "SONG.INT");
+    });
+    sim.keys({key::down, key::enter});   // past [..]: OLD.ASC
+    look([&] { offered = field_text(sim, "ASCII Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(lists_asc);
+    EXPECT_FALSE(lists_int);
+    EXPECT_EQ(offered, "OLD.ASC");
+}
+
 // The user goes on editing after the list: the cursor is shown again.
 TEST_F(Program, CursorVisibleAfterThePickList) {
     write_file("AA.INT", seven);
