@@ -66,7 +66,11 @@ int app_yes_no(int def, const char* text) {
     int handle = win_open("YESNO", 22, 1);
     flush_keyboard();
     cursor_hide();
-    if (handle == -1) return def;   // nothing to ask with: the safe answer
+    if (handle == -1) {
+        // Nothing to ask with: the safe answer, and the user told why.
+        app_err_box("Window library cannot be found.");
+        return def;
+    }
     int column = win_col(handle), row = win_row(handle);
     write_at(column + app_centre(handle, text), row + 1, text);
     int item = def == 0 ? 1 : 0;

@@ -192,6 +192,25 @@ TEST(MissingWindows, PromptAndProgressWindowsMissing) {
     EXPECT_TRUE(told);
 }
 
+// With no question to ask, the file is kept, and the user is told why
+// Enter does not take the name.
+TEST(MissingWindows, QuestionMissingKeepsTheFileAndSaysSo) {
+    AppRun app({}, false);
+    library_with("yesno.win.txt", "window YESNO", "window YESNX");
+    write_file("SONG.INT", std::string(14, '\x01'));
+    write_file("SONG.ASC", "keep me");
+    bool told = false, still_in_field = false;
+    app.sim.key(key::enter).type("song").keys({key::enter, key::enter});
+    app.sim.after(1.0).check([&] { told = on_screen(app.sim, "Window library cannot be found."); });
+    app.sim.after(1.0).key(key::enter);
+    app.sim.after(1.0).check([&] { still_in_field = on_screen(app.sim, "ASCII Instrument file:"); });
+    app.sim.after(1.0).keys({key::escape, key::escape});
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(told) << app.sim.dump();
+    EXPECT_TRUE(still_in_field);
+    EXPECT_EQ(read_file("SONG.ASC"), "keep me");
+}
+
 TEST(MissingWindows, ConversionGoesOnWithoutItsProgressWindow) {
     AppRun app({}, false);
     library_with("msgbox.win.txt", "window MSGBOX", "window MSGBOY");
