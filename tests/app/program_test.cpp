@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/converter.h"
 #include "platform/bios.h"
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
@@ -321,17 +322,33 @@ TEST_F(Program, DefaultNamesFromTheLastConversion) {
     write_file("SONG.INT", seven);
     std::filesystem::create_directory("DATA");
     write_file("DATA/SONG.INT", seven);
-    std::string item1, dir_output;
+    // The scratch directory as DOS names it: C:\TMP\MXAPP-...\DATA\SONG.INT.
+    std::string dos_dir = "C:" + app.dir.path();
+    for (char& c : dos_dir)
+        if (c == '/') c = '\\';
+    std::string item1, dir_output, expected = dos_dir + "\\DATA\\SONG.ASC";
+    app_upper(expected.data());
     sim.key(key::enter).type("song").keys({key::enter, key::enter});
     sim.keys({key::down, key::enter});
     look([&] { item1 = field_text(sim, "Binary Page file:"); });
     sim.key(key::escape);
-    sim.keys({key::up, key::enter, key::ctrl('y')}).type("data\\song.int").key(key::enter);
+    sim.keys({key::up, key::enter, key::ctrl('y')}).type(dos_dir + "\\data\\song.int").key(key::enter);
     look([&] { dir_output = field_text(sim, "ASCII Instrument file:"); });
     sim.keys({key::escape, key::escape});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(item1, "SONG.INT") << "a name with its '.' gets no other extension";
-    EXPECT_EQ(dir_output, "DATA\\SONG.ASC");
+    ASSERT_LE(expected.size(), 40u) << "the test needs the whole name in the field";
+    EXPECT_EQ(dir_output, expected);
+}
+
+TEST_F(Program, EscapeAtTheOutputPromptEmptiesNothing) {
+    write_file("SONG.INT", seven);
+    write_file("SONG.ASC", "keep me");
+    sim.key(key::enter).type("song").key(key::enter);
+    sim.after(1.0).key(key::escape).after(1.0).key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file("SONG.ASC"), "keep me");
+    EXPECT_EQ(read_file("SONG.INT"), seven);
 }
 
 TEST_F(Program, PickListChoiceAndEscape) {
