@@ -11,6 +11,7 @@
 #include "platform/dos_crt.h"
 #include "platform/dos_crt_internal.h"
 #include "platform/dos_path.h"
+#include "platform/host.h"
 
 int dos_errno = 0;
 
@@ -100,8 +101,15 @@ void crt_idle_pointers(DosFile* f) {
 
 bool crt_usable(const DosFile* f) { return f && is_stream(f) && f->open; }
 
+// What the program drew before a long read or write is on the screen
+// while it lasts.
+static void show_screen_first() {
+    if (PcHost* host = pc_host()) host->file_wait();
+}
+
 ssize_t crt_raw_read(DosFile* f, uint8_t* data, size_t count) {
     if (f->fd >= 0) {
+        show_screen_first();
         for (;;) {
             ssize_t n = read(f->fd, data, count);
             if (n >= 0 || errno != EINTR) return n;
@@ -114,6 +122,7 @@ ssize_t crt_raw_read(DosFile* f, uint8_t* data, size_t count) {
 }
 
 bool crt_raw_write(DosFile* f, const uint8_t* data, size_t count) {
+    if (f->fd >= 0) show_screen_first();
     while (count > 0) {
         if (f->fd >= 0) {
             ssize_t n = write(f->fd, data, count);

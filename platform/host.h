@@ -37,6 +37,11 @@ public:
     // lets the machine write it to video memory at the cursor.
     virtual bool console_passthrough(uint8_t) { return false; }
 
+    // The program is about to wait on a file of the host (a stream's read
+    // or write, which can take long): a host that presents the screen
+    // shows it now, as a PC shows video memory at once.
+    virtual void file_wait() {}
+
     virtual void bell() {}
     virtual void speaker(bool on, uint16_t divisor) { (void)on; (void)divisor; }
 

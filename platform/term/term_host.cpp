@@ -126,6 +126,10 @@ public:
         return true;
     }
 
+    void file_wait() override {
+        if (display_.started()) present();
+    }
+
     void bell() override {
         if (display_.started())
             display_.bell();
