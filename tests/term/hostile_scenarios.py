@@ -1,0 +1,112 @@
+"""MX2ASC in tmux under a hostile terminal: resized while a window is being
+drawn, closed while a window is being drawn, and SIGTERM while a conversion
+is writing. The program runs in a temporary directory with MELODAX at the
+build directory's MX.WLB."""
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_scenarios import program, wait_menu  # noqa: E402
+from tmux_pane import Failure, Pane, main  # noqa: E402
+
+# Any part of a window's double frame.
+FRAME = "\u2550"
+
+
+def resized_mid_effect(args):
+    """Sizes change while the main window opens (effect 2 runs about a
+    quarter of a second) and while the prompt window opens: the program
+    asks for room while the terminal is too small, and once it is 80 x 25
+    again shows every window whole."""
+    pane = Pane("resize")
+    try:
+        pane.run(program(args))
+        pane.wait_text(FRAME)
+        for width, height in ((100, 30), (60, 20), (81, 26), (80, 25)):
+            pane.resize(width, height)
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text(FRAME * 10)
+        pane.resize(60, 20)
+        pane.wait_text("Please enlarge this terminal")
+        pane.resize(80, 25)
+        pane.wait_text("Binary Instrument file:")
+        wait_menu(pane)   # still whole below the prompt window
+        pane.keys("Escape")
+        pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt window closed")
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+def process_gone(pid, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return True
+        time.sleep(0.03)
+    return False
+
+
+def closed_mid_effect(args):
+    """The terminal goes away while the main window opens: the program ends
+    (SIGHUP) rather than drawing on into a terminal that is not there."""
+    pane = Pane("close")
+    try:
+        pane.run(pane.recording_pid(program(args)))
+        pid = pane.pid()
+        pane.wait_text(FRAME)
+        pane._tmux("kill-server", check=False)
+        if not process_gone(pid):
+            os.kill(pid, signal.SIGKILL)
+            raise Failure("the program went on after its terminal was closed")
+    finally:
+        pane.close()
+
+
+def sigterm_mid_conversion(args):
+    """SIGTERM while the translation is held up writing its output (a FIFO
+    that nobody reads): the terminal is restored and the input is as it was."""
+    pane = Pane("sigterm-conversion")
+    try:
+        song = os.path.join(pane.dir, "SONG.INT")
+        data = bytes((i * 7919 + i // 251) & 0xFF for i in range(14 * 40000))
+        with open(song, "wb") as f:
+            f.write(data)
+        before = os.stat(song)
+        os.mkfifo(os.path.join(pane.dir, "OUT.ASC"))
+        pane.run(pane.recording_pid(program(args)))
+        pid = pane.pid()
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text("song")
+        pane.keys("Enter")
+        pane.wait_text("SONG.ASC")
+        pane.keys("C-y")
+        pane.text("out")
+        pane.keys("Enter")
+        pane.wait_text("File already exists. Replace?")
+        pane.keys("Left", "Enter")
+        pane.wait_text("Translating instrument file ...")
+        os.kill(pid, signal.SIGTERM)
+        pane.wait_exit(128 + signal.SIGTERM)
+        after = os.stat(song)
+        with open(song, "rb") as f:
+            if f.read() != data:
+                raise Failure("the input changed")
+        if after.st_mtime_ns != before.st_mtime_ns or after.st_size != before.st_size:
+            raise Failure("the input was written to")
+    finally:
+        pane.close()
+
+
+if __name__ == "__main__":
+    main({"resize": resized_mid_effect, "close": closed_mid_effect,
+          "sigterm_conversion": sigterm_mid_conversion})
