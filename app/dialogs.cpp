@@ -41,6 +41,35 @@ void err_on_bottom_row(const char* text) {
     scr_put_cells(row, columns, saved);
 }
 
+// A text longer than its window runs on past the window's edge, on to the
+// next row; what it covers out there is not the window's to put back, so it
+// is kept here and put back once the window has closed.
+struct Overrun {
+    static constexpr int most = 160;   // the longest message with the longest name
+    int first = 0, count = 0;
+    uint8_t cells[2 * most];
+};
+
+void keep_overrun(Overrun& o, int column, int row, const char* text) {
+    constexpr int screen_cells = 80 * (scr_last_row + 1);
+    o.first = (row - 1) * 80 + (column - 1);
+    int length = static_cast<int>(strnlen(text, Overrun::most));
+    o.count = o.first < 0 || o.first >= screen_cells ? 0
+              : length < screen_cells - o.first   ? length
+                                                  : screen_cells - o.first;
+    if (o.count > 0) scr_read_cells(scr_at(o.first / 80, o.first % 80), o.count, o.cells);
+}
+
+// The cells outside the window's 1-based rectangle, as they were.
+void put_back_overrun(const Overrun& o, int left, int top, int width, int height) {
+    for (int i = 0; i < o.count; ++i) {
+        int row = (o.first + i) / 80, column = (o.first + i) % 80;
+        bool inside = row >= top - 1 && row < top - 1 + height && column >= left - 1 && column < left - 1 + width;
+        if (!inside)
+            scr_put_cell(scr_at(row, column), static_cast<uint16_t>(o.cells[2 * i] | o.cells[2 * i + 1] << 8));
+    }
+}
+
 }  // namespace
 
 void app_dialog_reset() {
@@ -99,10 +128,15 @@ void app_err_box(const char* text) {
         return;
     }
     snd_alert();
-    write_at(win_col(handle) + app_centre(handle, text), win_row(handle) + 3, text);
+    int left = win_col(handle), top = win_row(handle);
+    int width = win_width(handle), height = win_height(handle);
+    Overrun overrun;
+    keep_overrun(overrun, left + app_centre(handle, text), top + 3, text);
+    write_at(left + app_centre(handle, text), top + 3, text);
     // Nor a key typed while the window opened and sounded: the text was not
     // there to be read yet.
     flush_keyboard();
     wait_event();
     win_close(handle, 23, 2);
+    put_back_overrun(overrun, left, top, width, height);
 }
