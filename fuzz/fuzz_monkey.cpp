@@ -160,6 +160,45 @@ const char* const name_pieces[] = {"SONG", ".INT", ".ASC", ".PRN", "song", "RO",
                                    "MX.WLB", "*", "?", " ", ".", "..", "PAGE", "lower", "X", "NEW"};
 constexpr int piece_count = sizeof name_pieces / sizeof name_pieces[0];
 
+// Whenever the program waits for input with only the main window open, the
+// screen is that window on the cleared screen: blanks in 07h around it, and
+// within it the characters it showed the first time (the bar changes only
+// attributes). A window that left something behind shows here. Not once the
+// library has been written over: the windows are then missing, and messages
+// go to the bottom row.
+struct MenuScreen {
+    bool seen = false;
+    std::vector<uint8_t> main_window;
+};
+MenuScreen menu_screen;
+
+void check_menu_screen(const Sim& sim) {
+    if (written.count(root + "/MX.WLB")) return;
+    int open = -1, count = 0;
+    for (int slot = 0; slot < slot_count; ++slot)
+        if (win_col(slot) != -1) {
+            ++count;
+            open = slot;
+        }
+    if (count != 1) return;
+    int left = win_col(open) - 1, top = win_row(open) - 1, right = left + win_width(open), bottom = top + win_height(open);
+    std::vector<uint8_t> inside;
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            if (row >= top && row < bottom && column >= left && column < right) {
+                inside.push_back(sim.ch(row, column));
+            } else if (sim.ch(row, column) != ' ' || sim.attr(row, column) != 0x07) {
+                fuzz::fail("the menu waits with something on the screen outside its window",
+                           "row " + std::to_string(row) + ", column " + std::to_string(column) + "\n" + sim.dump());
+            }
+        }
+    if (!menu_screen.seen) {
+        menu_screen = {true, inside};
+    } else if (inside != menu_screen.main_window) {
+        fuzz::fail("the main window's text changed under the menu", sim.dump());
+    }
+}
+
 // 00h-3Fh a program key; 40h-7Eh typed as it is, but for the separator
 // '\'; 7Fh-AFh a mouse move; B0h-BFh buttons; C0h-EFh a name piece; F0h-FFh
 // the next step comes a little later (keys ahead of the program).
@@ -168,7 +207,10 @@ size_t add_steps(Sim& sim, fuzz::Reader& in) {
     bool show = std::getenv("MX_FUZZ_VERBOSE") && std::getenv("MX_FUZZ_VERBOSE")[0] == '2';
     while (!in.done() && steps < max_steps) {
         uint8_t b = in.byte();
-        if (show) sim.check([&sim, b] { std::fprintf(stderr, "before step %02X:\n%s", b, sim.screen().c_str()); });
+        sim.check([&sim, b, show] {
+            if (show) std::fprintf(stderr, "before step %02X:\n%s", b, sim.screen().c_str());
+            check_menu_screen(sim);
+        });
         ++steps;
         if (b < 0x40) {
             sim.key(program_keys[b % key_count]);
@@ -212,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root.clear();
     make_directory();
     written.clear();
+    menu_screen = {};
     std::map<std::string, Bytes> before = directory_contents();
     unsetenv("MELODAX");
 
