@@ -174,6 +174,9 @@ MenuScreen menu_screen;
 
 void check_menu_screen(const Sim& sim) {
     if (written.count(root + "/MX.WLB")) return;
+    // A step can come in an effect's pause (the program looked at the mouse
+    // just before): the screen is then half drawn. Effects run the timer fast.
+    if (pc_timer0_count() != 0) return;
     int open = -1, count = 0;
     for (int slot = 0; slot < slot_count; ++slot)
         if (win_col(slot) != -1) {
