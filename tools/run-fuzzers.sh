@@ -17,7 +17,7 @@ for target in "$bin"/fuzz_*; do
   mkdir -p "$work/$name"
   cp -r "$corpus/$name/." "$work/$name/" 2>/dev/null || true
   # -timeout: an input that takes this long counts as a hang.
-  ( cd "$work" && nice "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+  ( set +e; cd "$work" && nice "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" "$corpus/$name" \
       >"$work/$name.log" 2>&1; echo $? >"$work/$name.status" ) &
 done
@@ -37,7 +37,7 @@ for log in "$work"/*.log; do
   corp=$(echo "$last" | sed -nE 's/.* corp: ([^ ]+).*/\1/p')
   findings=$(ls "$work/$name"-crash-* "$work/$name"-timeout-* "$work/$name"-leak-* "$work/$name"-oom-* 2>/dev/null | wc -l)
   printf '%-14s %8s %12s %8s %8s %16s %s\n' "$name" "$seconds" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
-  if [ "$(cat "$work/$name.status")" != 0 ] || [ "$findings" != 0 ]; then
+  if [ "$(cat "$work/$name.status" 2>/dev/null)" != 0 ] || [ "$findings" != 0 ]; then
     status=1
     grep -E 'FINDING|ERROR:|SUMMARY' "$log" | head -5
   fi
