@@ -17,9 +17,12 @@ for target in "$bin"/fuzz_*; do
   mkdir -p "$work/$name"
   cp -r "$corpus/$name/." "$work/$name/" 2>/dev/null || true
   # -timeout: an input that takes this long counts as a hang.
-  ( set +e; cd "$work" && nice "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+  ( set +e; cd "$work" || exit 1; start=$(date +%s)
+    nice "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" "$corpus/$name" \
-      >"$work/$name.log" 2>&1; echo $? >"$work/$name.status" ) &
+      >"$work/$name.log" 2>&1
+    echo $? >"$work/$name.status"
+    echo $(( $(date +%s) - start )) >"$work/$name.time" ) &
 done
 echo "fuzzing every target for $seconds s ..."
 wait
@@ -36,7 +39,8 @@ for log in "$work"/*.log; do
   ft=$(echo "$last" | sed -nE 's/.* ft: ([0-9]+).*/\1/p')
   corp=$(echo "$last" | sed -nE 's/.* corp: ([^ ]+).*/\1/p')
   findings=$(ls "$work/$name"-crash-* "$work/$name"-timeout-* "$work/$name"-leak-* "$work/$name"-oom-* 2>/dev/null | wc -l)
-  printf '%-14s %8s %12s %8s %8s %16s %s\n' "$name" "$seconds" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
+  ran=$(cat "$work/$name.time" 2>/dev/null)
+  printf '%-14s %8s %12s %8s %8s %16s %s\n' "$name" "${ran:-?}" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
   if [ "$(cat "$work/$name.status" 2>/dev/null)" != 0 ] || [ "$findings" != 0 ]; then
     status=1
     grep -E 'FINDING|ERROR:|SUMMARY' "$log" | head -5
