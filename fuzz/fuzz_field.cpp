@@ -10,6 +10,9 @@
 // (the sanitizer sees the heap), nor on the screen outside the fields'
 // cells; a field is current when the input ends; after the last Escape
 // the editor returns.
+// Key streams grow long quickly.
+#define MX_FUZZ_OPTIONS "-len_control=5"
+
 #include <memory>
 
 #include "fuzz/fuzz_support.h"

@@ -15,6 +15,9 @@
 // program's own doing.
 //
 // Input: a configuration byte (adapter, mouse), then the steps.
+// Key streams grow long quickly: the deep states need many steps.
+#define MX_FUZZ_OPTIONS "-len_control=5"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 

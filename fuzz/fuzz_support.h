@@ -125,13 +125,28 @@ inline void fill_screen_pattern(uint8_t seed) {
 // The targets work in their scratch directory, so libFuzzer's own paths (the
 // corpus directories and files, the artifact prefix) are made absolute
 // before it reads them; crashes are kept where the fuzzer was started.
+// A target may define MX_FUZZ_OPTIONS before including this file: libFuzzer
+// flags, separated by blanks, that come before those of the command line
+// (which win).
+#ifndef MX_FUZZ_OPTIONS
+#define MX_FUZZ_OPTIONS ""
+#endif
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<std::string> args;
     static std::vector<char*> pointers;
     std::string here = std::filesystem::current_path().string() + "/";
     bool prefix = false;
-    for (int i = 0; i < *argc; ++i) {
-        std::string a = (*argv)[i];
+    std::vector<std::string> given(*argv, *argv + *argc);
+    std::string options = MX_FUZZ_OPTIONS;
+    size_t at = 1;
+    for (size_t start = 0; start < options.size();) {
+        size_t end = options.find(' ', start);
+        if (end == std::string::npos) end = options.size();
+        if (end > start) given.insert(given.begin() + static_cast<long>(at++), options.substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 0; i < given.size(); ++i) {
+        std::string a = given[i];
         for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-seed_inputs="}) {
             size_t n = std::strlen(flag);
             if (a.compare(0, n, flag) == 0 && a.size() > n && a[n] != '/') a = flag + here + a.substr(n);
