@@ -31,3 +31,5 @@ void bios_timer_handler();
 
 // For hosts: a key into the keyboard buffer (16 codes; a full buffer drops the key and beeps).
 bool bios_push_key(uint16_t code);
+// For hosts: whether the keyboard buffer would drop the next key.
+bool bios_keyboard_full();

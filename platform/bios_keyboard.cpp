@@ -28,6 +28,8 @@ bool bios_push_key(uint16_t code) {
     return true;
 }
 
+bool bios_keyboard_full() { return keyboard.count == buffer_size; }
+
 bool bios_key_available(uint16_t* code) {
     pc_note_input_poll();
     if (keyboard.count == 0) return false;

@@ -204,11 +204,13 @@ private:
 
     // Input in order, up to and including the first change of the buttons:
     // a press and its release that came in one read must not pass between
-    // two looks of the program, or the click is lost.
+    // two looks of the program, or the click is lost. Keys wait here while
+    // the BIOS buffer is full: a pasted name is longer than its 16 codes.
     bool deliver() {
         bool delivered = false;
         while (!queued_.empty()) {
             TermEvent event = queued_.front();
+            if (event.kind == TermEvent::Kind::key && bios_keyboard_full()) break;
             queued_.pop_front();
             delivered = true;
             uint16_t before = buttons_;

@@ -1,0 +1,55 @@
+"""MX2ASC in tmux as a user drives it, for faults found by using it: a name
+pasted into the prompt (longer than the BIOS keyboard buffer)."""
+import os
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_pane import Failure, Pane, main  # noqa: E402
+from app_scenarios import program, wait_menu  # noqa: E402
+
+
+def wait_file(path, expected):
+    deadline = time.monotonic() + 5
+    written = None
+    while time.monotonic() < deadline and written != expected:
+        time.sleep(0.03)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                written = f.read()
+    if written != expected:
+        raise Failure("%s holds %r, not %r" % (path, written, expected))
+
+
+def paste(args):
+    """A path of 31 characters arrives in one read; every character reaches
+    the field and the conversion runs on the file it names."""
+    pane = Pane("paste")
+    try:
+        folder = os.path.join(pane.dir, "instruments", "today")
+        os.makedirs(folder)
+        record = (1, -2, 300, -32768, 32767, 0, 42)
+        with open(os.path.join(folder, "SONG.INT"), "wb") as f:
+            f.write(struct.pack("<7h", *record))
+        pane.run(program(args))
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text("instruments\\today\\song.int")
+        pane.wait_text("INSTRUMENTS\\TODAY\\SONG.INT")
+        pane.keys("Enter")
+        pane.wait_text("ASCII Instrument file:")
+        pane.wait_text("INSTRUMENTS\\TODAY\\SONG.ASC")
+        pane.keys("Enter")
+        expected = b"".join(b"%6d" % v for v in record) + b"\r\n\r\n"
+        wait_file(os.path.join(folder, "SONG.ASC"), expected)
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
+if __name__ == "__main__":
+    main({"paste": paste})
