@@ -11,69 +11,124 @@ const char app_write_error[] = "File write error.";
 
 namespace {
 
-// Two decimal digits at a time, as the two characters of a little-endian
-// 16-bit word.
-struct DigitPairs {
-    uint16_t pair[100];
-    constexpr DigitPairs() : pair() {
-        for (int i = 0; i < 100; ++i)
-            pair[i] = static_cast<uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+// A number right-aligned in `columns` characters led by blanks, with its
+// minus sign before the first digit, as a little-endian word (the first
+// column in the lowest byte).
+constexpr uint64_t right_aligned(int number, bool negative, int columns) {
+    uint64_t word = 0;
+    for (int i = 0; i < columns; ++i) word |= uint64_t{' '} << (8 * i);
+    int column = columns - 1;
+    auto put = [&](uint64_t character) {
+        word = (word & ~(uint64_t{0xFF} << (8 * column))) | character << (8 * column);
+        --column;
+    };
+    do {
+        put(static_cast<uint64_t>('0' + number % 10));
+        number /= 10;
+    } while (number > 0);
+    if (negative) put('-');
+    return word;
+}
+
+// "%6d" made by look-up: a magnitude of 100 or more is its hundreds with
+// the sign, right-aligned in the first four columns, and then its last two
+// digits; one below 100 is a whole field of its own. 4 KiB in all.
+struct FieldParts {
+    uint32_t head[2][328];    // [negative][hundreds], hundreds 1..327
+    uint16_t pair[100];       // two digits, "00".."99"
+    uint64_t small[2][100];   // [negative][magnitude], the whole field
+    constexpr FieldParts() : head(), pair(), small() {
+        for (int negative = 0; negative < 2; ++negative) {
+            for (int h = 1; h < 328; ++h)
+                head[negative][h] = static_cast<uint32_t>(right_aligned(h, negative, 4));
+            for (int m = 0; m < 100; ++m) small[negative][m] = right_aligned(m, negative && m > 0, 6);
+        }
+        for (int i = 0; i < 100; ++i) pair[i] = static_cast<uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
     }
 };
-constexpr DigitPairs digits;
+constexpr FieldParts parts;
 
-// "%6d": right-aligned in six columns; -32768..-10000 fill all six. The six
-// characters are made as one little-endian word: " ddddd", then the
-// leading zeros blanked and the sign put before the first digit.
+// "%6d": right-aligned in six columns; -32768..-10000 fill all six. The
+// field of a value of this magnitude (at most 32768) and sign, as a
+// little-endian word of eight bytes, the field the first six.
+inline uint64_t field_of(uint32_t magnitude, bool negative) {
+    uint32_t hundreds = magnitude / 100, rest = magnitude % 100;
+    return hundreds != 0 ? parts.head[negative][hundreds] | uint64_t{parts.pair[rest]} << 32
+                         : parts.small[negative][rest];
+}
+
 // Writes eight bytes at p; the field is the first six.
-inline void put_value(char* p, int value) {
-    uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);   // at most 32768
-    uint32_t high = magnitude / 100, low = magnitude % 100;
-    uint64_t word = ' ' | uint64_t{'0' + high / 100} << 8 | uint64_t{digits.pair[high % 100]} << 16 |
-                    uint64_t{digits.pair[low]} << 32;
-    // The first digit's place, 1 for five digits .. 5 for one: the first
-    // nonzero digit among the leading four.
-    uint64_t nonzero = (word - 0x0000303030303000u) & 0x000000FFFFFFFF00u;
-    int first = __builtin_ctzll(nonzero | uint64_t{1} << 40) >> 3;
-    uint64_t lead = (uint64_t{1} << (8 * first)) - 1;              // the bytes before it
-    word = (word & ~lead) | (0x2020202020202020u & lead);
-    if (value < 0) word |= uint64_t{'-' ^ ' '} << (8 * (first - 1));   // ' ' becomes '-'
-    memcpy(p, &word, 8);
+inline void put_value(uint8_t* p, int value) {
+    bool negative = value < 0;
+    uint64_t field = field_of(static_cast<uint32_t>(negative ? -value : value), negative);
+    memcpy(p, &field, 8);
+}
+
+// Room a line needs in place: its fields, and the last field's eight-byte
+// store, which covers the line end too.
+constexpr size_t line_room(int values) { return 6 * static_cast<size_t>(values) + 2; }
+
+// One record of the input's buffer as its line at `out`; the line's length.
+template <int N>
+inline size_t format_record(const uint8_t* words, uint8_t* out, const DosFile* output) {
+    for (int i = 0; i < N; ++i)
+        put_value(out + 6 * i, static_cast<int16_t>(words[2 * i] | words[2 * i + 1] << 8));
+    return 6 * N + dos_line_end(output, out + 6 * N);
+}
+
+// As many whole records as the input's buffer holds and the output's
+// buffer has room for, formatted from one straight into the other. No read
+// and no write happen between them, so neither file's indicators change:
+// looking after the last is looking after each. How many records.
+template <int N>
+size_t format_records(DosFile* input, DosFile* output) {
+    uint8_t* out = dos_put_room(output, line_room(N));
+    if (out == nullptr) return 0;
+    size_t ready;
+    const uint8_t* words = dos_get_ready(input, &ready);
+    size_t records = ready / (2 * N), fit = dos_put_free(output) / line_room(N);
+    if (fit < records) records = fit;
+    uint8_t* p = out;
+    for (size_t r = 0; r < records; ++r, words += 2 * N) p += format_record<N>(words, p, output);
+    dos_get_commit(input, 2 * N * records);
+    dos_put_commit(output, static_cast<size_t>(p - out));
+    return records;
+}
+
+size_t format_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
+    switch (c.values) {
+    case 7: return format_records<7>(input, output);
+    case 6: return format_records<6>(input, output);
+    default: return 0;
+    }
+}
+
+// One record word by word, wherever the input's buffer ends: formatted in
+// place in the output's buffer, or in `line` when the stream has no room
+// to give.
+void format_one_record(const AppConversion& c, DosFile* input, DosFile* output) {
+    uint8_t line[line_room(app_record_max)];
+    uint8_t* place = dos_put_room(output, line_room(c.values));
+    uint8_t* start = place != nullptr ? place : line;
+    uint8_t* p = start;
+    for (int i = 0; i < c.values; ++i, p += 6) {
+        // A word not wholly there (the end of the file, which drops a lone
+        // last byte, or a failed read) is never written.
+        int16_t value;
+        if (!dos_read_word(input, &value)) break;
+        put_value(p, value);
+    }
+    size_t length = static_cast<size_t>(p - start);
+    if (place != nullptr)
+        dos_put_commit(output, length);
+    else
+        for (size_t i = 0; i < length; ++i) dos_fputc(line[i], output);
+    dos_fputc('\n', output);
 }
 
 int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
-    // One record's line, formatted in place in the output's buffer (with
-    // room for the last field's eight-byte store), or in `line` when the
-    // stream has no room to give.
-    const size_t room = 6 * static_cast<size_t>(c.values) + 2;
-    const size_t record_bytes = 2 * static_cast<size_t>(c.values);
-    char line[6 * app_record_max + 2];
     while (!dos_feof(input)) {
-        uint8_t* place = dos_put_room(output, room);
-        char* start = place != nullptr ? reinterpret_cast<char*>(place) : line;
-        char* p = start;
-        size_t ready;
-        const uint8_t* words = dos_get_ready(input, &ready);
-        if (ready >= record_bytes) {
-            // The whole record is in the input's buffer: taken from there.
-            for (int i = 0; i < c.values; ++i, p += 6)
-                put_value(p, static_cast<int16_t>(words[2 * i] | words[2 * i + 1] << 8));
-            dos_get_commit(input, record_bytes);
-        } else {
-            for (int i = 0; i < c.values; ++i, p += 6) {
-                // A word not wholly there (the end of the file, which drops
-                // a lone last byte, or a failed read) is never written.
-                int16_t value;
-                if (!dos_read_word(input, &value)) break;
-                put_value(p, value);
-            }
-        }
-        size_t length = static_cast<size_t>(p - start);
-        if (place != nullptr)
-            dos_put_commit(output, length);
-        else
-            for (size_t i = 0; i < length; ++i) dos_fputc(line[i], output);
-        dos_fputc('\n', output);
+        if (format_whole_records(c, input, output) == 0) format_one_record(c, input, output);
         if (dos_ferror(input)) {
             report(c.read_error);
             return -1;
@@ -147,14 +202,19 @@ inline int digit_run(const uint8_t* p, int width) {
     return run < width ? run : width;
 }
 
-// The value of `count` (1..6) digits at p: the digits moved to the top of
-// the word behind zeros, then combined in pairs, fours and eights.
-inline int digits_value(const uint8_t* p, int count) {
-    uint64_t word = (load8(p) & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - count));
+// The number of a word of eight digit values, the first in its lowest byte,
+// combined in pairs, fours and eights.
+inline int eight_digits(uint64_t word) {
     word = (word * 2561) >> 8;                                         // 10 * 256 + 1
     word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;             // 100 * 65536 + 1
     word = ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;     // 10000 * 2^32 + 1
     return static_cast<int>(word);
+}
+
+// The value of `count` (1..6) digits at p: the digits moved to the top of
+// the word behind zeros.
+inline int digits_value(const uint8_t* p, int count) {
+    return eight_digits((load8(p) & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - count)));
 }
 
 // "%6d" one character at a time, wherever the input's buffer ends.
@@ -187,6 +247,26 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
     return take_number(number, negative, value);
 }
 
+// A field exactly as the program writes it, read in place at p (eight
+// bytes readable there): the six columns of "%6d" and then no digit, which
+// the scan reads as the value and stops at. Taken as if it were one (blanks
+// and '-' are the bytes outside 0x30..0x3F), then written back and
+// compared; false, with nothing taken, for anything else, which is the
+// general scan's to read.
+inline bool take_own_field(const uint8_t* p, int16_t* value) {
+    constexpr uint64_t six = 0x0000FFFFFFFFFFFFu;
+    uint64_t word = load8(p);
+    uint64_t low = word & 0x0F0F0F0F0F0F0F0Fu & six;
+    uint64_t digits = low & ((word >> 4) & 0x0101010101010101u) * 0x0F;
+    uint32_t number = static_cast<uint32_t>(eight_digits(digits << 16));
+    bool negative = low != digits;   // a '-' is left over
+    if (number > 32767u + negative) return false;
+    if (((field_of(number, negative) ^ word) & six) != 0 || is_digit(static_cast<uint8_t>(word >> 48)))
+        return false;
+    *value = static_cast<int16_t>(negative ? -static_cast<int>(number) : static_cast<int>(number));
+    return true;
+}
+
 // "%6d": white space skipped, then an optional sign and digits, at most six
 // characters in all; a field with no digit is bad text. Scanned in place in
 // the input's buffer when the whole field and the character after it are
@@ -197,6 +277,10 @@ inline Scan scan_value(Scanner& s, int16_t* value) {
         const uint8_t* start = dos_get_ready(s.file, &ready);
         const uint8_t* end = start + ready;
         const uint8_t* p = start;
+        if (ready >= 8 && take_own_field(p, value)) {
+            dos_get_commit(s.file, 6);
+            return Scan::value;
+        }
         while (p < end && is_space(*p)) ++p;
         if (end - p >= 9) {   // the sign, and eight bytes after it
             bool negative = *p == '-';
@@ -219,20 +303,61 @@ inline Scan scan_value(Scanner& s, int16_t* value) {
     return scan_value_slow(s, value);
 }
 
+// One record by the general scan: its values, each written as it is read,
+// and then "%*c".
+Scan scan_one_record(const AppConversion& c, Scanner& s, DosFile* output) {
+    Scan result = Scan::value;
+    for (int i = 0; i < c.values; ++i) {
+        int16_t value;
+        result = scan_value(s, &value);
+        if (result != Scan::value) break;
+        dos_write_word(output, value);
+        // A last value that the end of the file follows at once is whole:
+        // it is written, and the record ends with it.
+        if (s.ended) break;
+    }
+    if (result == Scan::value) next_char(s);   // "%*c": the line end, whatever it is
+    return result;
+}
+
+// Whole records of the program's own form read in place, each field by
+// take_field and then "%*c" the character after the last, while the
+// input's buffer holds them and the output's has room for their words
+// (room for two bytes a byte, were the output translating line ends). No
+// read meets the end or fails and no write is made, so neither file's
+// indicators change and the scan's state stays as it was. Stops, with
+// nothing taken of it, at a record that needs the general scan.
+template <int N>
+void scan_records(Scanner& s, DosFile* output) {
+    if (s.ahead != none_ahead) return;
+    size_t ready;
+    const uint8_t* start = dos_get_ready(s.file, &ready);
+    const uint8_t* end = start + ready;
+    const uint8_t* p = start;
+    // The record's fields, and the last one's eight bytes read.
+    while (end - p >= static_cast<ptrdiff_t>(line_room(N)) && dos_put_free(output) >= 4 * N) {
+        int16_t record[N];
+        int i = 0;
+        while (i < N && take_own_field(p + 6 * i, &record[i])) ++i;
+        if (i < N) break;
+        dos_write_words(output, record, N);
+        p += 6 * N + 1;   // "%*c": the byte after the last field
+    }
+    dos_get_commit(s.file, static_cast<size_t>(p - start));
+}
+
+void scan_whole_records(const AppConversion& c, Scanner& s, DosFile* output) {
+    switch (c.values) {
+    case 7: scan_records<7>(s, output); break;
+    case 6: scan_records<6>(s, output); break;
+    default: break;
+    }
+}
+
 int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
     Scanner s{input, none_ahead, false};
     while (!s.ended) {
-        Scan result = Scan::value;
-        for (int i = 0; i < c.values; ++i) {
-            int16_t value;
-            result = scan_value(s, &value);
-            if (result != Scan::value) break;
-            dos_write_word(output, value);
-            // A last value that the end of the file follows at once is
-            // whole: it is written, and the record ends with it.
-            if (s.ended) break;
-        }
-        if (result == Scan::value) next_char(s);   // "%*c": the line end, whatever it is
+        Scan result = scan_one_record(c, s, output);
         if (dos_ferror(input) || result == Scan::bad) {
             report(c.read_error);
             return -1;
@@ -241,7 +366,9 @@ int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_
             report(app_write_error);
             return -1;
         }
-        if (result == Scan::end) break;
+        if (result == Scan::end || s.ended) break;
+        // Every record since the indicators were looked at: they are as they were.
+        scan_whole_records(c, s, output);
     }
     return 0;
 }
