@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -127,22 +128,26 @@ TEST_F(Translate, TextToBinary) {
     }
 }
 
-// Every 16-bit value, against the C library's own "%6d", both ways.
+// Every 16-bit value, against the C library's own "%6d", both ways, in
+// records of both kinds (which cross the streams' buffer ends anywhere).
 TEST_F(Translate, EveryValueAsPrintfWritesIt) {
-    std::string binary, text;
-    char field[16];
-    for (int v = -32768; v <= 32767; ++v) {
-        binary += static_cast<char>(v & 0xFF);
-        binary += static_cast<char>((v >> 8) & 0xFF);
-        snprintf(field, sizeof field, "%6d", v);
-        text += field;
-        if ((v + 32768) % 7 == 6) text += "\r\n";
+    for (int kind = 0; kind < 2; ++kind) {
+        int n = app_conversions[kind].values;
+        std::string binary, text;
+        char field[16];
+        for (int v = -32768; v <= 32767; ++v) {
+            binary += static_cast<char>(v & 0xFF);
+            binary += static_cast<char>((v >> 8) & 0xFF);
+            snprintf(field, sizeof field, "%6d", v);
+            text += field;
+            if ((v + 32768) % n == n - 1) text += "\r\n";
+        }
+        text += "\r\n";   // 65536 values: a last short line's end, or the empty line after whole records
+        Outcome o = run(kind, binary);
+        EXPECT_EQ(o.output, text) << "kind " << kind;
+        Outcome back = run(kind + 2, o.output);
+        EXPECT_EQ(back.output, binary) << "kind " << kind;
     }
-    text += "\r\n";   // 65536 values: a last line of two, then its line end
-    Outcome o = run(0, binary);
-    EXPECT_EQ(o.output, text);
-    Outcome back = run(2, o.output);
-    EXPECT_EQ(back.output, binary);
 }
 
 // Bad text stops the translation at once with the conversion's read-error
@@ -171,6 +176,89 @@ TEST_F(Translate, BadTextStopsWithTheReadError) {
     }
     EXPECT_STREQ(app_conversions[2].read_error, "Instrument file read error.");
     EXPECT_STREQ(app_conversions[3].read_error, "Page file read error.");
+}
+
+// What "%6d" and "%*c" make of a text, by the C library's own fscanf: the
+// text as a text-mode stream gives it (up to a Ctrl-Z, CR LF as LF), n
+// values and then one character skipped, a last value that the end
+// follows at once kept; the words, and whether bad text stopped it.
+struct Scanned {
+    std::string binary;
+    bool bad = false;
+};
+
+Scanned scanned_by_fscanf(const std::string& text, int n) {
+    std::string stream;
+    for (size_t i = 0; i < text.size() && text[i] != '\x1A'; ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) stream += text[i];
+    Scanned out;
+    if (stream.empty()) return out;
+    FILE* f = fmemopen(stream.data(), stream.size(), "r");
+    while (f != nullptr && !feof(f)) {
+        int i = 0;
+        for (; i < n; ++i) {
+            int v;
+            int got = fscanf(f, "%6d", &v);
+            if (got == EOF) break;
+            if (got != 1 || v < -32768 || v > 32767) {
+                out.bad = true;
+                break;
+            }
+            out.binary += words({v});
+            if (feof(f)) break;
+        }
+        if (i < n) break;
+        fgetc(f);
+    }
+    if (f != nullptr) fclose(f);
+    return out;
+}
+
+// The scan in place, whole records at a time, against the C library's
+// scan, with a line of each kind lying across the stream buffer's end at
+// every place: the fields of the program's own form read in place, and
+// anything else handed to the general scan with nothing taken of it.
+TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
+    const char* lines[] = {
+        "     1     2     3     4     5     6     7\r\n",
+        " 12345-32768-32768 32767-10000 -9999    10\r\n",
+        "     0    -1     9   -99   100  -999  1000\r\n",
+        "     1     2    x3     4     5     6     7\r\n",       // a bad character
+        "     1 32768     3     4     5     6     7\r\n",       // out of range
+        "     1-32769     3     4     5     6     7\r\n",
+        "     1123456     3     4     5     6     7\r\n",       // digits touching a field
+        "     1     2  0042 00005     5     6     7\r\n",       // leading zeros
+        "     1\t    2    +3     4     5     6     7\r\n",      // a tab, a plus sign
+        "     1     2     3\x1A    4     5     6     7\r\n",     // Ctrl-Z ends the text
+        "     1     2\r    3     4     5     6     7\r\n",       // a lone CR
+        "     1     2     3     4     5     6     7     8\r\n", // more values than a record
+        "\r\n     1     2     3     4     5     6     7\n",     // an empty line, a bare LF
+        "     1    - 5     3     4     5     6     7\r\n",       // a sign alone
+        "          1     2     3     4     5     6     7\r\n",  // more than six blanks
+    };
+    // Lines of the program's own form up to just before the buffer's end.
+    std::string filler;
+    for (int i = 0; filler.size() < 65536 - 60; ++i) {
+        char line[64];
+        snprintf(line, sizeof line, "%6d%6d%6d%6d%6d%6d%6d\r\n", i, -i, i * 7, 32767 - i, -32768 + i, i % 100,
+                 -(i % 1000));
+        filler += line;
+    }
+    for (int item : {2, 3}) {
+        int n = app_conversions[item].values;
+        for (const char* line : lines) {
+            for (size_t shift = 0; shift < 50; shift += item == 2 ? 1 : 3) {
+                std::string text = std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n";
+                Scanned expected = scanned_by_fscanf(text, n);
+                Outcome o = run(item, text);
+                std::string where = std::string("item ") + std::to_string(item) + ", shift " +
+                                    std::to_string(shift) + ", line " + line;
+                ASSERT_EQ(o.result, expected.bad ? -1 : 0) << where;
+                ASSERT_EQ(o.reports.size(), expected.bad ? 1u : 0u) << where;
+                ASSERT_EQ(o.output, expected.binary) << where;
+            }
+        }
+    }
 }
 
 // What the program writes reads back as the bytes it came from, less a
