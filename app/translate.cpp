@@ -248,11 +248,12 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
 }
 
 // A field exactly as the program writes it, read in place at p (eight
-// bytes readable there): the six columns of "%6d" and then no digit, which
-// the scan reads as the value and stops at. Taken as if it were one (blanks
-// and '-' are the bytes outside 0x30..0x3F), then written back and
+// bytes readable there): the six columns of "%6d". Taken as if it were one
+// (blanks and '-' are the bytes outside 0x30..0x3F), then written back and
 // compared; false, with nothing taken, for anything else, which is the
-// general scan's to read.
+// general scan's to read. The scan reads such a field as its value when
+// no digit follows it: the caller's to see, since a field of this form
+// that follows starts with a blank or '-' and so shows it already.
 inline bool take_own_field(const uint8_t* p, int16_t* value) {
     constexpr uint64_t six = 0x0000FFFFFFFFFFFFu;
     uint64_t word = load8(p);
@@ -261,8 +262,7 @@ inline bool take_own_field(const uint8_t* p, int16_t* value) {
     uint32_t number = static_cast<uint32_t>(eight_digits(digits << 16));
     bool negative = low != digits;   // a '-' is left over
     if (number > 32767u + negative) return false;
-    if (((field_of(number, negative) ^ word) & six) != 0 || is_digit(static_cast<uint8_t>(word >> 48)))
-        return false;
+    if (((field_of(number, negative) ^ word) & six) != 0) return false;
     *value = static_cast<int16_t>(negative ? -static_cast<int>(number) : static_cast<int>(number));
     return true;
 }
@@ -277,7 +277,7 @@ inline Scan scan_value(Scanner& s, int16_t* value) {
         const uint8_t* start = dos_get_ready(s.file, &ready);
         const uint8_t* end = start + ready;
         const uint8_t* p = start;
-        if (ready >= 8 && take_own_field(p, value)) {
+        if (ready >= 8 && take_own_field(p, value) && !is_digit(p[6])) {
             dos_get_commit(s.file, 6);
             return Scan::value;
         }
@@ -339,7 +339,7 @@ void scan_records(Scanner& s, DosFile* output) {
         int16_t record[N];
         int i = 0;
         while (i < N && take_own_field(p + 6 * i, &record[i])) ++i;
-        if (i < N) break;
+        if (i < N || is_digit(p[6 * N])) break;
         dos_write_words(output, record, N);
         p += 6 * N + 1;   // "%*c": the byte after the last field
     }

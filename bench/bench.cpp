@@ -122,12 +122,14 @@ int main(int argc, char** argv) {
         std::string binary = at(k.file), text = at("TEXT.ASC"), back = at("BACK.BIN");
         make_binary(binary, 64 * mib, k.values);
         long long in_bytes = file_size(binary);
+        // Every side the best of three runs, each writing a new file.
         Measure ours = best_of(3, {mxconv, "-f", k.to_text, binary, text}, "", text);
-        Measure od = best_of(1, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values),
-                                 binary}, at("OD.TXT"));
+        Measure od = best_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values),
+                                 binary}, at("OD.TXT"), at("OD.TXT"));
         long long text_bytes = file_size(text);
         Measure ours_back = best_of(3, {mxconv, "-f", k.to_binary, text, back}, "", back);
-        Measure scanf = best_of(1, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")});
+        Measure scanf = best_of(3, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")}, "",
+                                at("SCANF.BIN"));
         bool same = file_size(back) == in_bytes && file_size(at("SCANF.BIN")) == in_bytes;
         double r1 = od.seconds / ours.seconds, r2 = scanf.seconds / ours_back.seconds;
         printf("%-10s binary->ASCII %7.1f MB/s   od -t d2 %6.1f MB/s   ratio %5.1fx (target >= 10x)\n",
