@@ -240,7 +240,7 @@ TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
     // Lines of the program's own form up to just before the buffer's end.
     std::string filler;
     for (int i = 0; filler.size() < 65536 - 60; ++i) {
-        char line[64];
+        char line[96];   // room for any int in each field
         snprintf(line, sizeof line, "%6d%6d%6d%6d%6d%6d%6d\r\n", i, -i, i * 7, 32767 - i, -32768 + i, i % 100,
                  -(i % 1000));
         filler += line;
