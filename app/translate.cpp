@@ -1,6 +1,10 @@
 // Record translation: binary instrument and page records <-> lines of "%6d"
 // values. Memory for one record; the values pass through the two files'
-// stream buffers (words and characters by their inline fast paths).
+// stream buffers: whole records straight from one buffer into the other
+// between refills, and record by record through the streams' own reads
+// and writes wherever a buffer ends or the text is not of the program's
+// own form.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -68,11 +72,21 @@ inline void put_value(uint8_t* p, int value) {
 // store, which covers the line end too.
 constexpr size_t line_room(int values) { return 6 * static_cast<size_t>(values) + 2; }
 
+// A 16-bit little-endian word of the file at p.
+inline int16_t word_at(const uint8_t* p) {
+    uint16_t bits;
+    if constexpr (std::endian::native == std::endian::little)
+        memcpy(&bits, p, 2);
+    else
+        bits = static_cast<uint16_t>(p[0] | p[1] << 8);
+    return static_cast<int16_t>(bits);
+}
+
 // One record of the input's buffer as its line at `out`; the line's length.
 template <int N>
 inline size_t format_record(const uint8_t* words, uint8_t* out, const DosFile* output) {
-    for (int i = 0; i < N; ++i)
-        put_value(out + 6 * i, static_cast<int16_t>(words[2 * i] | words[2 * i + 1] << 8));
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) put_value(out + 6 * i, word_at(words + 2 * i));
     return 6 * N + dos_line_end(output, out + 6 * N);
 }
 
