@@ -261,23 +261,50 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
     return take_number(number, negative, value);
 }
 
-// A field exactly as the program writes it, read in place at p (eight
-// bytes readable there): the six columns of "%6d". Taken as if it were one
-// (blanks and '-' are the bytes outside 0x30..0x3F), then written back and
-// compared; false, with nothing taken, for anything else, which is the
-// general scan's to read. The scan reads such a field as its value when
-// no digit follows it: the caller's to see, since a field of this form
-// that follows starts with a blank or '-' and so shows it already.
+// The shapes of a six-column field of the program's form, by the place k
+// (1..5) of its first digit: blanks before it, or blanks and a '-' just
+// before it; digits from it on. A field whose first column is a digit is
+// no such field (k 0 matches neither lead).
+struct FieldShapes {
+    uint64_t blanks[6];   // the columns before k as blanks
+    uint64_t minus[6];    // ... with '-' just before k
+    uint64_t lead[6];     // the columns before k
+    uint64_t digits[6];   // the columns from k to the sixth
+    constexpr FieldShapes() : blanks(), minus(), lead(), digits() {
+        for (int k = 0; k < 6; ++k) {
+            lead[k] = (uint64_t{1} << (8 * k)) - 1;
+            digits[k] = 0x0000FFFFFFFFFFFFu & ~lead[k];
+            blanks[k] = k > 0 ? 0x2020202020202020u & lead[k] : 1;
+            minus[k] = k > 0 ? blanks[k] ^ uint64_t{'-' ^ ' '} << (8 * (k - 1)) : 1;
+        }
+    }
+};
+constexpr FieldShapes shapes;
+
+// A field of the program's own form read in place at p (eight bytes
+// readable there): six columns of blanks, an optional '-' and then only
+// digits, at least one blank or the sign first. The scan reads it as its
+// value when no digit follows it: the caller's to see, since such a field
+// that follows starts with a blank or '-' and so shows it already. false,
+// with nothing taken, for anything else, which is the general scan's to
+// read.
 inline bool take_own_field(const uint8_t* p, int16_t* value) {
-    constexpr uint64_t six = 0x0000FFFFFFFFFFFFu;
     uint64_t word = load8(p);
-    uint64_t low = word & 0x0F0F0F0F0F0F0F0Fu & six;
-    uint64_t digits = low & ((word >> 4) & 0x0101010101010101u) * 0x0F;
-    uint32_t number = static_cast<uint32_t>(eight_digits(digits << 16));
-    bool negative = low != digits;   // a '-' is left over
-    if (number > 32767u + negative) return false;
-    if (((field_of(number, negative) ^ word) & six) != 0) return false;
-    *value = static_cast<int16_t>(negative ? -static_cast<int>(number) : static_cast<int>(number));
+    // The first column with bit 4 set, which blanks and '-' have not and
+    // digits have (the fifth column when none before it has).
+    uint64_t bit4 = (word >> 4) & 0x0101010101010101u;
+    int k = __builtin_ctzll(bit4 | uint64_t{1} << 40) >> 3;
+    uint64_t lead = word & shapes.lead[k];
+    bool negative = lead == shapes.minus[k];
+    if (lead != shapes.blanks[k] && !negative) return false;
+    // Columns k..5 digits: high nibble 3, low nibble at most 9.
+    uint64_t not_digit = ((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+                         (((word & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+    if ((not_digit & shapes.digits[k]) != 0) return false;
+    int number = eight_digits((word & 0x0F0F0F0F0F0F0F0Fu & shapes.digits[k]) << 16);
+    if (negative) number = -number;
+    if (number < -32768 || number > 32767) return false;
+    *value = static_cast<int16_t>(number);
     return true;
 }
 

@@ -228,6 +228,8 @@ TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
         "     1-32769     3     4     5     6     7\r\n",
         "     1123456     3     4     5     6     7\r\n",       // digits touching a field
         "     1     2     3     4     5     6     78\r\n",      // and the record's last
+        "     1012345     3     4     5     6     7\r\n",       // a field of six digits
+        "     1    -0 -0001  - 12    +5     6     7\r\n",       // odd signs
         "     1     2  0042 00005     5     6     7\r\n",       // leading zeros
         "     1\t    2    +3     4     5     6     7\r\n",      // a tab, a plus sign
         "     1     2     3\x1A    4     5     6     7\r\n",     // Ctrl-Z ends the text
