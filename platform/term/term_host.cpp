@@ -33,6 +33,9 @@ constexpr uint64_t escape_ns = 25'000'000;
 // The speaker rings the bell once per alert: when it comes on after being
 // off at least this long.
 constexpr uint64_t alert_gap_ns = 500'000'000;
+// Keys held back for a full BIOS buffer: room for a pasted name, but a key
+// held down while the program is slow does not run on long after it.
+constexpr size_t held_keys_max = 128;
 
 void write_out(const void* bytes, size_t length) {
     const char* p = static_cast<const char*>(bytes);
@@ -198,7 +201,13 @@ private:
     }
 
     bool take(const std::vector<TermEvent>& events) {
-        queued_.insert(queued_.end(), events.begin(), events.end());
+        for (const TermEvent& event : events) {
+            if (event.kind == TermEvent::Kind::key && queued_.size() >= held_keys_max) {
+                bell();   // as the BIOS does when its buffer is full
+                continue;
+            }
+            queued_.push_back(event);
+        }
         return deliver();
     }
 
