@@ -18,15 +18,13 @@
 // Key streams grow long quickly: the deep states need many steps.
 #define MX_FUZZ_OPTIONS "-len_control=5"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdarg>
 #include <map>
-#include <set>
 
 #include "app/app.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/host_guard.h"
 #include "mxwin.h"
 #include "platform/bios.h"
 #include "platform/keys.h"
@@ -34,72 +32,8 @@
 
 namespace {
 
+using namespace fuzz;
 constexpr size_t max_steps = 1200;
-
-std::string root;                        // the program's directory; nothing is written outside it
-std::set<std::string> written;           // files created or emptied this run
-std::map<int, std::pair<dev_t, ino_t>> held;   // descriptors the run opened, and their files
-dev_t library_device = 0;
-ino_t library_inode = 0;
-
-std::string canonical_of(const char* path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
-    return ec ? std::string() : p.string();
-}
-
-bool inside(const std::string& path) { return path == root || path.rfind(root + "/", 0) == 0; }
-
-}  // namespace
-
-// The DOS layer's host calls come here (the target links with --wrap).
-extern "C" int __real_open(const char* path, int flags, ...);
-extern "C" int __real_chdir(const char* path);
-extern "C" int __real_close(int fd);
-
-extern "C" int __wrap_open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & O_CREAT) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    // Creating or emptying writes a file; an input is opened for reading
-    // and writing ("r+b") and must stay as it is.
-    bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
-    bool replaces = (flags & (O_CREAT | O_TRUNC)) != 0;
-    if (writes && !root.empty()) {
-        std::string where = canonical_of(path);
-        if (!inside(where)) fuzz::fail("the program opened a file for writing outside its directory", where);
-        struct stat st;
-        if ((flags & O_TRUNC) && stat(path, &st) == 0)
-            for (const auto& [fd, file] : held)
-                if (file.first == st.st_dev && file.second == st.st_ino &&
-                    !(st.st_dev == library_device && st.st_ino == library_inode))
-                    fuzz::fail("the program emptied a file that it holds open", where);
-        if (replaces) written.insert(where);
-    }
-    int fd = __real_open(path, flags, mode);
-    struct stat st;
-    if (fd >= 0 && !root.empty() && fstat(fd, &st) == 0) held[fd] = {st.st_dev, st.st_ino};
-    return fd;
-}
-
-extern "C" int __wrap_close(int fd) {
-    held.erase(fd);
-    return __real_close(fd);
-}
-
-extern "C" int __wrap_chdir(const char* path) {
-    if (!root.empty() && !inside(canonical_of(path))) {
-        errno = EACCES;
-        return -1;
-    }
-    return __real_chdir(path);
-}
-
-namespace {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -126,7 +60,7 @@ void make_directory() {
     if (library.empty()) fuzz::fail("no window library to run the program on", library_source());
     fuzz::clear_scratch();
     std::filesystem::create_directories("WORK/SUB/DEEP");
-    root = canonical_of("WORK");
+    guard_directory("WORK");
     std::filesystem::current_path(root);
     fuzz::write_file("MX.WLB", library.data(), library.size());
     for (const auto& [name, bytes] : seed_files)
@@ -257,9 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const PcAdapter adapters[] = {PcAdapter::ega, PcAdapter::cga, PcAdapter::monochrome, PcAdapter::ega};
     PcConfig pc{adapters[config & 3], (config & 4) == 0, static_cast<uint32_t>(config >> 3) * 49000u};
 
-    root.clear();
+    end_guard();
     make_directory();
-    written.clear();
     menu_screen = {};
     std::map<std::string, Bytes> before = directory_contents();
     unsetenv("MELODAX");
@@ -304,8 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [name, bytes] : before)
         if (!written.count(name) && fuzz::read_file(name) != bytes)
             fuzz::fail("a file the program did not create or empty changed", name);
-    root.clear();
-    held.clear();
+    end_guard();
     fuzz::clear_scratch();
     return 0;
 }
