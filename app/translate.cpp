@@ -295,15 +295,19 @@ inline bool take_own_field(const uint8_t* p, int16_t* value) {
     uint64_t bit4 = (word >> 4) & 0x0101010101010101u;
     int k = __builtin_ctzll(bit4 | uint64_t{1} << 40) >> 3;
     uint64_t lead = word & shapes.lead[k];
-    bool negative = lead == shapes.minus[k];
-    if (lead != shapes.blanks[k] && !negative) return false;
+    // The sign as a mask of all ones or none, used by arithmetic alone:
+    // half the values are negative, and a branch on it would mostly be
+    // guessed wrong.
+    uint64_t minus = uint64_t{0} - static_cast<uint64_t>(lead == shapes.minus[k]);
+    uint64_t wrong = lead ^ shapes.blanks[k] ^ ((shapes.minus[k] ^ shapes.blanks[k]) & minus);
     // Columns k..5 digits: high nibble 3, low nibble at most 9.
     uint64_t not_digit = ((word & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
                          (((word & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
-    if ((not_digit & shapes.digits[k]) != 0) return false;
+    wrong |= not_digit & shapes.digits[k];
     int number = eight_digits((word & 0x0F0F0F0F0F0F0F0Fu & shapes.digits[k]) << 16);
-    if (negative) number = -number;
-    if (number < -32768 || number > 32767) return false;
+    int sign = static_cast<int>(minus);   // 0 or -1
+    number = (number ^ sign) - sign;
+    if (wrong != 0 || number < -32768 || number > 32767) return false;
     *value = static_cast<int16_t>(number);
     return true;
 }
