@@ -35,25 +35,38 @@ char name_byte(uint8_t b) {
     return alphabet[b % (sizeof alphabet - 1)];
 }
 
-void make_names(fuzz::Reader& in, bool many) {
+// The names of this run, made in the current directory; what they were is
+// kept so that they can go again.
+std::vector<std::string> make_names(fuzz::Reader& in) {
+    std::vector<std::string> made;
     int count = in.byte() % 24;
     for (int i = 0; i < count && !in.done(); ++i) {
         uint8_t kind = in.byte();
         int length = 1 + kind % 14;
         std::string name;
         for (int k = 0; k < length; ++k) name += name_byte(in.byte());
-        if (name == "." || name == "..") continue;
-        // A name already taken (by a directory of that name) stays as it is.
+        if (name == "." || name == ".." || std::filesystem::exists(name)) continue;
         std::error_code ec;
         if (kind & 0x80) std::filesystem::create_directory(name, ec);
         else if (FILE* f = std::fopen(name.c_str(), "wb")) std::fclose(f);
+        made.push_back(name);
     }
-    if (many)
+    return made;
+}
+
+// 300 files, made once: a directory with more than the list's 255 entries.
+const std::filesystem::path& many_directory() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = fuzz::scratch() / "MANY";
+        std::filesystem::create_directories(d);
         for (int i = 0; i < 300; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "F%03d.%s", (i * 37) % 300, i % 3 ? "INT" : "ASC");
-            fuzz::write_file(name, reinterpret_cast<const uint8_t*>("x"), 1);
+            fuzz::write_file((d / name).string(), reinterpret_cast<const uint8_t*>("x"), 1);
         }
+        return d;
+    }();
+    return dir;
 }
 
 const uint16_t pick_keys[] = {
@@ -108,11 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* pattern = patterns[(flags >> 3) % pattern_count];
 
     fuzz::end_guard();
-    fuzz::clear_scratch();
-    std::filesystem::create_directories("HOME");
-    fuzz::guard_directory("HOME");
-    std::filesystem::current_path(fuzz::root);
-    make_names(in, flags & 2);
+    std::filesystem::path home = fuzz::scratch() / "HOME";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::filesystem::path where = flags & 2 ? many_directory() : home;
+    fuzz::guard_directory(where.string());
+    std::filesystem::current_path(where);
+    std::vector<std::string> made = make_names(in);
 
     {
         Sim sim(PcConfig{PcAdapter::ega, (flags & 4) != 0});
@@ -142,5 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         runtime_reset();
     }
     fuzz::end_guard();
+    std::filesystem::current_path(where);
+    for (const std::string& name : made) std::filesystem::remove_all(name);
     return 0;
 }
