@@ -48,6 +48,9 @@ const std::vector<std::pair<std::string, std::string>> seed_files = {
     {"RO.INT", std::string("\x07\x00", 2)},
     {"SUB/IN.INT", std::string("\x01\x00\x02\x00", 4)},
     {"SUB/DEEP/X.ASC", "1 2 3 4 5 6 7\r\n"},
+    {"ODD.ASC", std::string("1\r2\r3 4\x00 5\r\n6 7 +8\x1A 9", 21)},
+    {"longfilename.int", "\x01\x00"},      // no DOS name: not listed, still typed
+    {"with space.int", "\x02\x00"},
 };
 
 std::string library_source() {
@@ -65,6 +68,19 @@ void make_directory() {
     fuzz::write_file("MX.WLB", library.data(), library.size());
     for (const auto& [name, bytes] : seed_files)
         fuzz::write_file(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Past the stream buffer's 64 KiB, in both forms.
+    static const Bytes big = [] {
+        Bytes b(70001);
+        for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 131 + i / 977);
+        return b;
+    }();
+    fuzz::write_file("BIG.INT", big.data(), big.size());
+    static const std::string big_text = [] {
+        std::string t;
+        for (int i = 0; t.size() < 70000; ++i) t += std::to_string(i % 65536 - 32768) + (i % 7 == 6 ? "\r\n" : " ");
+        return t;
+    }();
+    fuzz::write_file("BIG.ASC", reinterpret_cast<const uint8_t*>(big_text.data()), big_text.size());
     chmod("RO.INT", 0444);
     struct stat st;
     stat("MX.WLB", &st);
@@ -94,7 +110,8 @@ constexpr int key_count = sizeof program_keys / sizeof program_keys[0];
 
 // Pieces of names, typed whole.
 const char* const name_pieces[] = {"SONG", ".INT", ".ASC", ".PRN", "song", "RO", "SUB", "EMPTY", "BAD",
-                                   "MX.WLB", "*", "?", " ", ".", "..", "PAGE", "lower", "X", "NEW"};
+                                   "MX.WLB", "*", "?", " ", ".", "..", "PAGE", "lower", "X", "NEW",
+                                   "BIG", "ODD", "longfilename", "with space"};
 constexpr int piece_count = sizeof name_pieces / sizeof name_pieces[0];
 
 // Whenever the program waits for input with only the main window open, the
