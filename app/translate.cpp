@@ -36,7 +36,7 @@ constexpr uint64_t right_aligned(int number, bool negative, int columns) {
 
 // "%6d" made by look-up: a magnitude of 100 or more is its hundreds with
 // the sign, right-aligned in the first four columns, and then its last two
-// digits; one below 100 is a whole field of its own. 4 KiB in all.
+// digits; one below 100 is a whole field of its own. Some 4 KiB in all.
 struct FieldParts {
     uint32_t head[2][328];    // [negative][hundreds], hundreds 1..327
     uint16_t pair[100];       // two digits, "00".."99"
@@ -261,10 +261,10 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
     return take_number(number, negative, value);
 }
 
-// The shapes of a six-column field of the program's form, by the place k
-// (1..5) of its first digit: blanks before it, or blanks and a '-' just
-// before it; digits from it on. A field whose first column is a digit is
-// no such field (k 0 matches neither lead).
+// The shapes of a six-column field of the program's form, by the column k
+// (counted from 0; 1..5) of its first digit: blanks before it, or blanks
+// and a '-' just before it; digits from it on. A field whose first column
+// is a digit is no such field (k 0 matches neither lead).
 struct FieldShapes {
     uint64_t blanks[6];   // the columns before k as blanks
     uint64_t minus[6];    // ... with '-' just before k
@@ -291,7 +291,7 @@ constexpr FieldShapes shapes;
 inline bool take_own_field(const uint8_t* p, int16_t* value) {
     uint64_t word = load8(p);
     // The first column with bit 4 set, which blanks and '-' have not and
-    // digits have (the fifth column when none before it has).
+    // digits have (column 5 when none before it has).
     uint64_t bit4 = (word >> 4) & 0x0101010101010101u;
     int k = __builtin_ctzll(bit4 | uint64_t{1} << 40) >> 3;
     uint64_t lead = word & shapes.lead[k];
@@ -366,7 +366,7 @@ Scan scan_one_record(const AppConversion& c, Scanner& s, DosFile* output) {
 }
 
 // Whole records of the program's own form read in place, each field by
-// take_field and then "%*c" the character after the last, while the
+// take_own_field and then "%*c" the character after the last, while the
 // input's buffer holds them and the output's has room for their words
 // (room for two bytes a byte, were the output translating line ends). No
 // read meets the end or fails and no write is made, so neither file's
