@@ -157,10 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mouse & 1) mouse_init();
 
     size_t which = form_byte % (fixed_forms.size() + 1);
-    std::vector<FieldSpec> specs = which < fixed_forms.size() ? fixed_forms[which] : described_form(in);
+    std::vector<FieldSpec> form = which < fixed_forms.size() ? fixed_forms[which] : described_form(in);
     std::vector<Field> fields;
     std::vector<bool> allowed(2000, false);
-    for (const FieldSpec& s : specs) {
+    for (const FieldSpec& s : form) {
         Field f{std::make_unique<char[]>(s.text.size() + 1), nullptr, s.text.size()};
         std::memcpy(f.buffer.get(), s.text.c_str(), s.text.size() + 1);
         if (s.has_template) {
