@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text  # noqa: E402
+from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text, wait_file  # noqa: E402
 
 ITEMS = ["1 Instrument: binary\u2192ASCII", "2 Page:       binary\u2192ASCII",
          "3 Instrument: ASCII\u2192binary", "4 Page:       ASCII\u2192binary"]
@@ -111,16 +111,7 @@ def conversion(args):
         # of the input is noticed at the read after the last record: one
         # empty line more.
         expected = b"".join(b"".join(b"%6d" % v for v in r) + b"\r\n" for r in records) + b"\r\n"
-        path = os.path.join(pane.dir, "SONG.ASC")
-        deadline = time.monotonic() + 5
-        written = None
-        while time.monotonic() < deadline and written != expected:
-            time.sleep(0.03)
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    written = f.read()
-        if written != expected:
-            raise Failure("SONG.ASC holds %r, not %r" % (written, expected))
+        wait_file(os.path.join(pane.dir, "SONG.ASC"), expected)
         pane.keys("Escape")
         pane.wait_exit(0)
     finally:

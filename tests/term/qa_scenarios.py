@@ -3,23 +3,10 @@ pasted into the prompt (longer than the BIOS keyboard buffer)."""
 import os
 import struct
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_pane import Failure, Pane, main  # noqa: E402
+from tmux_pane import Failure, Pane, main, wait_file  # noqa: E402
 from app_scenarios import program, wait_menu  # noqa: E402
-
-
-def wait_file(path, expected):
-    deadline = time.monotonic() + 5
-    written = None
-    while time.monotonic() < deadline and written != expected:
-        time.sleep(0.03)
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                written = f.read()
-    if written != expected:
-        raise Failure("%s holds %r, not %r" % (path, written, expected))
 
 
 def paste(args):

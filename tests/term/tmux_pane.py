@@ -292,6 +292,19 @@ def pc_attribute(cell):
     return (0x80 if "blink" in attrs else 0) | PC_256.index(bg) << 4 | PC_256.index(fg)
 
 
+def wait_file(path, expected):
+    """The file at `path` comes to hold `expected` within 5 s."""
+    deadline = time.monotonic() + 5
+    written = None
+    while time.monotonic() < deadline and written != expected:
+        time.sleep(0.03)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                written = f.read()
+    if written != expected:
+        raise Failure("%s holds %r, not %r" % (path, written, expected))
+
+
 def main(scenarios):
     """Runs the scenario named on the command line: scenario(args)."""
     require_tmux()
