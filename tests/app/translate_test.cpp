@@ -47,15 +47,6 @@ protected:
     }
 };
 
-std::string words(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) {
-        s += static_cast<char>(v & 0xFF);
-        s += static_cast<char>((v >> 8) & 0xFF);
-    }
-    return s;
-}
-
 std::string bytes_of(size_t n, uint32_t seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');

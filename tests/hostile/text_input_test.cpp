@@ -14,15 +14,6 @@ namespace {
 std::vector<std::string> reports;
 void record_report(const char* text) { reports.emplace_back(text); }
 
-std::string words(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) {
-        s += static_cast<char>(v & 0xFF);
-        s += static_cast<char>((v >> 8) & 0xFF);
-    }
-    return s;
-}
-
 constexpr size_t stream_buffer = 64 * 1024;
 
 // `text` placed so that its byte `at` is the first one after the stream

@@ -100,3 +100,12 @@ AppRun::~AppRun() {
 int AppRun::run() {
     return sim.run(app_main);
 }
+
+std::string words(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>((v >> 8) & 0xFF);
+    }
+    return s;
+}

@@ -1,6 +1,7 @@
 // Scenario helpers: the converter run on the simulator in a scratch
 // directory of its own, with the program's window library beside it.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ void write_file(const std::string& name, std::string_view bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
 void make_read_only(const std::string& name);
+// 16-bit values as the bytes of a binary file (little-endian).
+std::string words(std::initializer_list<int> values);
 
 // Where text stands on the screen (CP437 bytes of video memory): the
 // 0-based column on 0-based `row`, or -1; anywhere on the screen.
