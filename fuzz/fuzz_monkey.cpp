@@ -29,6 +29,7 @@
 #include "platform/bios.h"
 #include "platform/keys.h"
 #include "platform/sim/sim.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/hardware.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
 
 namespace {
 

@@ -6,7 +6,8 @@ namespace {
 // The report's button number (0 left, 1 middle, 2 right) as a driver bit.
 constexpr uint16_t driver_bit[3] = {1, 4, 2};
 
-constexpr int motion_flag = 32, wheel_flag = 64, extra_buttons = 128;
+// Bit 5 (32) marks motion; a motion report is read like a press of its buttons.
+constexpr int wheel_flag = 64, extra_buttons = 128;
 
 // Shared by both forms: `none` is button number 3, which in X10 is also
 // the release of whichever button was held.

@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/dos_crt.h"
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

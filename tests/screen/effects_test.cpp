@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "screen_fixture.h"
 #include "winlib/screen/screen_trace.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

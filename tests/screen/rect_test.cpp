@@ -3,6 +3,7 @@
 
 #include "screen_fixture.h"
 #include "winlib/screen/screen_trace.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

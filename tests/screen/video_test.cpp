@@ -4,6 +4,7 @@
 
 #include "platform/bios.h"
 #include "screen_fixture.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "platform/hardware.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

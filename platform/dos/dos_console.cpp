@@ -4,7 +4,8 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

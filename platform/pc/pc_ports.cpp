@@ -1,7 +1,7 @@
 // The I/O ports: each goes to the device behind it. Ports nobody answers
 // read as FFh, as an empty bus does.
 #include "platform/hardware.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
 
 uint8_t pc_in(uint16_t port) {
     switch (port) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/mousedrv.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
 
 namespace {
 

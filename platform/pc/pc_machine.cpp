@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "platform/bios.h"
-#include "platform/dos_internal.h"
+#include "platform/pc/pc_internal.h"
 #include "platform/hardware.h"
 #include "platform/mousedrv.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

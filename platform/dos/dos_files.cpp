@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/dos_internal.h"
-#include "platform/dos_path.h"
+#include "platform/pc/pc_internal.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 

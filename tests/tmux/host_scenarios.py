@@ -1,5 +1,5 @@
 """The terminal host seen through tmux, with the small demo program
-(tests/term/term_demo.cpp): glyphs, keys, the mouse, colours and the
+(tests/tmux/term_demo.cpp): glyphs, keys, the mouse, colours and the
 monochrome adapter, the cursor, terminal sizes, and every way out."""
 import os
 import re
@@ -11,7 +11,7 @@ from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text  # noqa
 
 
 def demo(args):
-    return quote(os.path.join(args.build, "tests", "term", "term_demo"))
+    return quote(os.path.join(args.build, "tests", "tmux", "term_demo"))
 
 
 def start(args, name, width=80, height=25, term="tmux-256color", env=""):

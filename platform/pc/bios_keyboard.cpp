@@ -1,7 +1,7 @@
 // BIOS keyboard services (int 16h) over the 16-code keyboard buffer.
 #include "platform/bios.h"
 #include "platform/hardware.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
 
 namespace {
 

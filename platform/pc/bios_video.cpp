@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "platform/bios.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

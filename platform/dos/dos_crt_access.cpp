@@ -7,7 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_crt.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 int fail(int error) {

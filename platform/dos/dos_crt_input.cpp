@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dos_crt.h"
-#include "platform/dos_crt_internal.h"
+#include "platform/dos/dos_crt_internal.h"
 
 namespace {
 

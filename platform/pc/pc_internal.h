@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/pc/pc_probes.h"
 
 // The program polled a device or the clock (a loop that never idles still
 // lets time pass).
@@ -32,3 +33,5 @@ void bios_keyboard_reset();
 void bios_time_reset(uint32_t start_ticks);
 void mousedrv_power_on();
 void dos_console_reset();
+// Closes every DOS handle, ends every search, forgets the disk transfer area.
+void dos_files_reset();

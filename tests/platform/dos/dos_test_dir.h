@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_internal.h"
+#include "platform/pc/pc_internal.h"
 
 class DosDir : public ::testing::Test {
 protected:

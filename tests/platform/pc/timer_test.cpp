@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/hardware.h"
 #include "platform/sim/sim.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

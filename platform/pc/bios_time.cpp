@@ -1,7 +1,7 @@
 // The BIOS time of day (int 1Ah) and the timer interrupt handler that counts it.
 #include "platform/bios.h"
 #include "platform/hardware.h"
-#include "platform/pc_internal.h"
+#include "platform/pc/pc_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // DOS paths on the Linux file system: '\' and '/' separate, a drive letter
 // names the host root, and names are found regardless of case so that the
 // upper-case names DOS programs make find the user's files.
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 int dos_chdir(const char* path) {
     if (!*path) return dos_err_path_not_found;

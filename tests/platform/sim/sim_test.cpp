@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/sim/sim.h"
+#include "platform/pc/pc_probes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "platform/dos.h"
 #include "platform/dos_crt.h"
-#include "platform/dos_crt_internal.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_crt_internal.h"
+#include "platform/dos/dos_path.h"
 #include "platform/host.h"
 
 int dos_errno = 0;
