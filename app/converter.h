@@ -30,8 +30,8 @@ struct AppConversion {
     const char* output_mode;
     const char* progress;
     const char* read_error;
-    int values;          // in a record: 7 instrument, 6 page
-    bool to_text;        // binary to ASCII
+    int values;     // in a record: 7 instrument, 6 page
+    bool to_text;   // binary to ASCII
 };
 constexpr int app_conversion_count = 4;
 extern const AppConversion app_conversions[app_conversion_count];
@@ -46,12 +46,11 @@ constexpr int app_record_max = 7;
 // Translates the open input into the open output until the input ends.
 // 0 when it ended there; -1 when it stopped after reporting a read error,
 // bad text or a write error.
-int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output,
-                  app_report_fn report);
+int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report);
 extern const char app_write_error[];   // "File write error."
 
 // ---- File-name prompt and validation -------------------------------------------
-constexpr int app_field_size = 66;     // positions of the field text
+constexpr int app_field_size = 66;   // positions of the field text
 extern char app_field_buf[app_field_size + 1];
 // mode 'w': output file; anything else: input file. nullptr after Escape.
 const char* app_prompt_file(int mode, const char* ext, char* name, const char* prompt);

@@ -55,8 +55,8 @@ void keep_overrun(Overrun& o, int column, int row, const char* text) {
     o.first = (row - 1) * 80 + (column - 1);
     int length = static_cast<int>(strnlen(text, Overrun::most));
     o.count = o.first < 0 || o.first >= screen_cells ? 0
-              : length < screen_cells - o.first   ? length
-                                                  : screen_cells - o.first;
+              : length < screen_cells - o.first      ? length
+                                                     : screen_cells - o.first;
     if (o.count > 0) scr_read_cells(scr_at(o.first / 80, o.first % 80), o.count, o.cells);
 }
 
@@ -64,13 +64,15 @@ void keep_overrun(Overrun& o, int column, int row, const char* text) {
 void put_back_overrun(const Overrun& o, int left, int top, int width, int height) {
     for (int i = 0; i < o.count; ++i) {
         int row = (o.first + i) / 80, column = (o.first + i) % 80;
-        bool inside = row >= top - 1 && row < top - 1 + height && column >= left - 1 && column < left - 1 + width;
+        bool inside =
+            row >= top - 1 && row < top - 1 + height && column >= left - 1 && column < left - 1 + width;
         if (!inside)
-            scr_put_cell(scr_at(row, column), static_cast<uint16_t>(o.cells[2 * i] | o.cells[2 * i + 1] << 8));
+            scr_put_cell(scr_at(row, column),
+                         static_cast<uint16_t>(o.cells[2 * i] | o.cells[2 * i + 1] << 8));
     }
 }
 
-}  // namespace
+}   // namespace
 
 void app_dialog_reset() {
     app_item_attr = 0x71;

@@ -15,9 +15,7 @@ char output_name[app_name_size];
 char message[sizeof "Filename error: " + app_name_size + 1];
 bool failure_reported;
 
-void copy_name(char* dest, const char* src) {
-    snprintf(dest, app_name_size, "%s", src);
-}
+void copy_name(char* dest, const char* src) { snprintf(dest, app_name_size, "%s", src); }
 
 void filename_error(const char* name) {
     snprintf(message, sizeof message, "Filename error: %s ", name);
@@ -71,8 +69,8 @@ void menu_loop(int column, int row) {
     int start_item = 0;
     for (;;) {
         int normal = scr_is_color() ? 0x17 : 0x70;
-        int result = menu_select(column + 4, row + 6, column + 31, row + 9, start_item, normal,
-                                 app_bar_attr, 1, 0);
+        int result =
+            menu_select(column + 4, row + 6, column + 31, row + 9, start_item, normal, app_bar_attr, 1, 0);
         // A bar with nothing to select (or refused) leaves the old end code:
         // it counts as leaving the menu.
         if (result != 0) return;
@@ -85,7 +83,7 @@ void menu_loop(int column, int row) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void app_menu_reset() {
     input_name[0] = '\0';

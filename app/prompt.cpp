@@ -63,7 +63,7 @@ uint16_t refuse(const char* text) {
 constexpr uint16_t accept = 0xFFFF;
 const char too_long[] = "Filename too long.";
 
-}  // namespace
+}   // namespace
 
 void app_prompt_reset() {
     memset(app_field_buf, 0, sizeof app_field_buf);
@@ -73,9 +73,7 @@ void app_prompt_reset() {
     guarded_input = -1;
 }
 
-void app_guard_input(int handle) {
-    guarded_input = handle;
-}
+void app_guard_input(int handle) { guarded_input = handle; }
 
 void app_upper(char* text) {
     for (; *text != '\0'; ++text)
@@ -160,9 +158,8 @@ const char* app_prompt_file(int mode, const char* ext, char* name, const char* p
 
     cursor_show();
     bool output = mode == 'w';
-    fld_define(column + 3, row + 2, app_field_buf, 40, 0x07,
-               output ? app_write_template : app_read_template, app_pick_file,
-               output ? app_check_output : app_check_input);
+    fld_define(column + 3, row + 2, app_field_buf, 40, 0x07, output ? app_write_template : app_read_template,
+               app_pick_file, output ? app_check_output : app_check_input);
     fld_read(0, 0);
     cursor_hide();
     if ((fld_last_key() & 0xFF) == 27) {

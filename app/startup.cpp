@@ -23,7 +23,7 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-}  // namespace
+}   // namespace
 
 bool app_library_path(char* path) {
     install_dir[0] = '\0';

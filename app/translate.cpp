@@ -111,9 +111,9 @@ size_t format_records(DosFile* input, DosFile* output) {
 
 size_t format_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
     switch (c.values) {
-    case 7: return format_records<7>(input, output);
-    case 6: return format_records<6>(input, output);
-    default: return 0;
+        case 7: return format_records<7>(input, output);
+        case 6: return format_records<6>(input, output);
+        default: return 0;
     }
 }
 
@@ -159,8 +159,8 @@ int binary_to_text(const AppConversion& c, DosFile* input, DosFile* output, app_
 // reads the character after a short number and puts it back.
 struct Scanner {
     DosFile* file;
-    int ahead;            // the character put back, or none_ahead
-    bool ended;           // a read has met the end of the text (or failed)
+    int ahead;    // the character put back, or none_ahead
+    bool ended;   // a read has met the end of the text (or failed)
 };
 constexpr int none_ahead = -2;
 
@@ -179,13 +179,9 @@ inline int next_char(Scanner& s) {
     return read_char(s);
 }
 
-inline bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-inline bool is_digit(int c) {
-    return static_cast<unsigned>(c - '0') < 10;
-}
+inline bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 
 enum class Scan { value, end, bad };
 
@@ -219,9 +215,9 @@ inline int digit_run(const uint8_t* p, int width) {
 // The number of a word of eight digit values, the first in its lowest byte,
 // combined in pairs, fours and eights.
 inline int eight_digits(uint64_t word) {
-    word = (word * 2561) >> 8;                                         // 10 * 256 + 1
-    word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;             // 100 * 65536 + 1
-    word = ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;     // 10000 * 2^32 + 1
+    word = (word * 2561) >> 8;                                       // 10 * 256 + 1
+    word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;           // 100 * 65536 + 1
+    word = ((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;   // 10000 * 2^32 + 1
     return static_cast<int>(word);
 }
 
@@ -253,8 +249,10 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
         if (--width == 0) break;
         c = read_char(s);
         if (!is_digit(c)) {
-            if (c != DOS_EOF) s.ahead = c;
-            else if (dos_ferror(s.file)) return Scan::bad;   // cut short by a failed read
+            if (c != DOS_EOF)
+                s.ahead = c;
+            else if (dos_ferror(s.file))
+                return Scan::bad;   // cut short by a failed read
             break;
         }
     }
@@ -275,7 +273,7 @@ struct FieldShapes {
             lead[k] = (uint64_t{1} << (8 * k)) - 1;
             digits[k] = 0x0000FFFFFFFFFFFFu & ~lead[k];
             blanks[k] = k > 0 ? 0x2020202020202020u & lead[k] : 1;
-            minus[k] = k > 0 ? blanks[k] ^ uint64_t{'-' ^ ' '} << (8 * (k - 1)) : 1;
+            minus[k] = k > 0 ? blanks[k] ^ uint64_t { '-' ^ ' ' } << (8 * (k - 1)) : 1;
         }
     }
 };
@@ -393,9 +391,9 @@ void scan_records(Scanner& s, DosFile* output) {
 
 void scan_whole_records(const AppConversion& c, Scanner& s, DosFile* output) {
     switch (c.values) {
-    case 7: scan_records<7>(s, output); break;
-    case 6: scan_records<6>(s, output); break;
-    default: break;
+        case 7: scan_records<7>(s, output); break;
+        case 6: scan_records<6>(s, output); break;
+        default: break;
     }
 }
 
@@ -418,10 +416,9 @@ int text_to_binary(const AppConversion& c, DosFile* input, DosFile* output, app_
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
-int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output,
-                  app_report_fn report) {
+int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report) {
     int result = conversion.to_text ? binary_to_text(conversion, input, output, report)
                                     : text_to_binary(conversion, input, output, report);
     // What is still in the output's buffer can fail too.

@@ -2,11 +2,11 @@
 // and its peak memory for two sizes of input. Every run is a child process
 // (build/mxconv: the program's own translation over its DOS streams),
 // timed by the wall clock and measured by its ru_maxrss.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -90,11 +90,9 @@ long long file_size(const std::string& name) {
     return stat(name.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
-double mbs(long long bytes, double seconds) {
-    return static_cast<double>(bytes) / 1e6 / seconds;
-}
+double mbs(long long bytes, double seconds) { return static_cast<double>(bytes) / 1e6 / seconds; }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     std::string bin = argc > 1 ? argv[1] : "build";
@@ -124,12 +122,12 @@ int main(int argc, char** argv) {
         long long in_bytes = file_size(binary);
         // Every side the best of three runs, each writing a new file.
         Measure ours = best_of(3, {mxconv, "-f", k.to_text, binary, text}, "", text);
-        Measure od = best_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values),
-                                 binary}, at("OD.TXT"), at("OD.TXT"));
+        Measure od = best_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values), binary},
+                             at("OD.TXT"), at("OD.TXT"));
         long long text_bytes = file_size(text);
         Measure ours_back = best_of(3, {mxconv, "-f", k.to_binary, text, back}, "", back);
-        Measure scanf = best_of(3, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")}, "",
-                                at("SCANF.BIN"));
+        Measure scanf =
+            best_of(3, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")}, "", at("SCANF.BIN"));
         bool same = file_size(back) == in_bytes && file_size(at("SCANF.BIN")) == in_bytes;
         double r1 = od.seconds / ours.seconds, r2 = scanf.seconds / ours_back.seconds;
         printf("%-10s binary->ASCII %7.1f MB/s   od -t d2 %6.1f MB/s   ratio %5.1fx (target >= 10x)\n",

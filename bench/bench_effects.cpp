@@ -43,14 +43,15 @@ double virtual_ms(int effect, int left, int top, int width, int height) {
     return (sim.seconds() - before) * 1000;
 }
 
-}  // namespace
+}   // namespace
 
 int main() {
     std::printf("effect   host us/show at speed 0, 80x25      virtual ms at speed 1\n");
     std::printf("         EGA        CGA        mono         80x25      40x8\n");
     for (int effect = 0; effect < 24; effect++) {
         std::printf("%6d %9.1f %10.1f %10.1f %12.1f %9.1f\n", effect,
-                    host_us_per_show(PcAdapter::ega, effect, 200), host_us_per_show(PcAdapter::cga, effect, 20),
+                    host_us_per_show(PcAdapter::ega, effect, 200),
+                    host_us_per_show(PcAdapter::cga, effect, 20),
                     host_us_per_show(PcAdapter::monochrome, effect, 200), virtual_ms(effect, 0, 0, 80, 25),
                     virtual_ms(effect, 20, 8, 40, 8));
     }

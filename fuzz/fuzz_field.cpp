@@ -36,10 +36,14 @@ struct FieldSpec {
 // The forms the program and the editor's own cases use.
 const std::vector<std::vector<FieldSpec>> fixed_forms = {
     {{"SONG.INT" + std::string(58, ' '), std::string(39, 'X'), true, 40, 6, 8, true, true}},
-    {{"  5.  ", "###.##", true, 6, 3, 2, true, false}, {"-42  ", "#####", true, 5, 3, 3, false, false},
-     {"0.05", "#.##", true, 4, 3, 4, true, false}, {"   ", "###", true, 3, 3, 5, false, false}},
-    {{"12/34", "99/99", true, 5, 3, 2, false, false}, {"   ", "YYY", true, 3, 3, 3, true, false},
-     {"ONE TWO THREE", "", false, 13, 3, 4, false, true}, {"AB", "aAnN", true, 2, 3, 5, true, false}},
+    {{"  5.  ", "###.##", true, 6, 3, 2, true, false},
+     {"-42  ", "#####", true, 5, 3, 3, false, false},
+     {"0.05", "#.##", true, 4, 3, 4, true, false},
+     {"   ", "###", true, 3, 3, 5, false, false}},
+    {{"12/34", "99/99", true, 5, 3, 2, false, false},
+     {"   ", "YYY", true, 3, 3, 3, true, false},
+     {"ONE TWO THREE", "", false, 13, 3, 4, false, true},
+     {"AB", "aAnN", true, 2, 3, 5, true, false}},
     {{std::string(300, 'w'), "x!X9#aAnNY-/", true, 20, 70, 24, true, true},
      {"(   )    -    ", "(999) 9999-9999", true, 14, 1, 25, false, false}},
 };
@@ -95,11 +99,36 @@ std::vector<FieldSpec> described_form(fuzz::Reader& in) {
 
 // Key codes the editor has operations for, and others it must refuse.
 const uint16_t extended_keys[] = {
-    key::f1,        key::f2,         key::f10,      key::home,       key::up,        key::page_up,
-    key::left,      key::right,      key::end,      key::down,       key::page_down, key::insert,
-    key::del,       key::ctrl_left,  key::ctrl_right, key::ctrl_end, key::ctrl_page_down, key::ctrl_home,
-    key::alt('x'),  0x4A00,          0x4C00,        0x4E00,          0x4500,         key::tab,
-    key::backspace, key::ctrl_enter, key::enter,    key::escape,     0x0000,         0xFFFF,
+    key::f1,
+    key::f2,
+    key::f10,
+    key::home,
+    key::up,
+    key::page_up,
+    key::left,
+    key::right,
+    key::end,
+    key::down,
+    key::page_down,
+    key::insert,
+    key::del,
+    key::ctrl_left,
+    key::ctrl_right,
+    key::ctrl_end,
+    key::ctrl_page_down,
+    key::ctrl_home,
+    key::alt('x'),
+    0x4A00,
+    0x4C00,
+    0x4E00,
+    0x4500,
+    key::tab,
+    key::backspace,
+    key::ctrl_enter,
+    key::enter,
+    key::escape,
+    0x0000,
+    0xFFFF,
 };
 constexpr int extended_count = sizeof extended_keys / sizeof extended_keys[0];
 constexpr int mouse_actions = 12;
@@ -123,8 +152,10 @@ void add_keys(Sim& sim, fuzz::Reader& in) {
                 static const int moves[][2] = {{16, 0}, {-16, 0}, {0, 32}, {0, -32}, {40, 90}, {-3, 1}};
                 static const uint16_t buttons[] = {1, 2, 4, 3, 0, 0};
                 int m = i - extended_count;
-                if (m < 6) sim.mouse_move(moves[m][0], moves[m][1]);
-                else sim.mouse_buttons(buttons[m - 6]);
+                if (m < 6)
+                    sim.mouse_move(moves[m][0], moves[m][1]);
+                else
+                    sim.mouse_buttons(buttons[m - 6]);
             }
         }
     }
@@ -138,7 +169,7 @@ struct Field {
     size_t length;
 };
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > 8000) return 0;
@@ -168,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(f.templ.get(), s.templ.c_str(), s.templ.size() + 1);
         }
         int count = fld_state.count;
-        fld_define(s.column, s.row, f.buffer.get(), s.width, 0x07, f.templ.get(), s.pick ? pick_name : nullptr,
-                   s.check ? check_text : nullptr);
+        fld_define(s.column, s.row, f.buffer.get(), s.width, 0x07, f.templ.get(),
+                   s.pick ? pick_name : nullptr, s.check ? check_text : nullptr);
         if (fld_state.count == count + 1) {
             const fld_field& d = fld_state.fields[count];
             for (int k = 0; k < d.width; ++k) {
@@ -197,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (f.buffer[f.length] != 0) fuzz::fail("a field's buffer lost its terminating zero");
     std::vector<uint8_t> after = fuzz::screen_cells();
     for (size_t cell = 0; cell < 2000; ++cell)
-        if (!allowed[cell] && (after[2 * cell] != before[2 * cell] || after[2 * cell + 1] != before[2 * cell + 1]))
+        if (!allowed[cell] &&
+            (after[2 * cell] != before[2 * cell] || after[2 * cell + 1] != before[2 * cell + 1]))
             fuzz::fail("the editor wrote on the screen outside its fields",
                        "cell " + std::to_string(cell) + ": " + fuzz::screen_difference(before, after));
     if (!std::equal(beyond.begin(), beyond.end(), video + 4000))

@@ -39,7 +39,8 @@ void through_the_store(const uint8_t* data, size_t size) {
     if (store_free_space() != store_size - s) fuzz::fail("the store did not take the record's own size");
     int column, row, width, height;
     if (img_expand(0, &column, &row, &width, &height) == 0) {
-        if (width * height > 2000 && s - 7 != 4000) fuzz::fail("an image of more than 2,000 cells was expanded");
+        if (width * height > 2000 && s - 7 != 4000)
+            fuzz::fail("an image of more than 2,000 cells was expanded");
         if (column != data[3] || row != data[4] || width != data[5] || height != data[6])
             fuzz::fail("img_expand gave another place or size than the header's");
     }
@@ -63,12 +64,13 @@ void round_trip(const std::vector<uint8_t>& cells, int column, int row, int widt
     img_store(column, row, width, height, 1);
     int c, r, w, h;
     if (img_expand(1, &c, &r, &w, &h) != 0) fuzz::fail("a stored capture does not expand");
-    if (c != column || r != row || w != width || h != height) fuzz::fail("a stored capture moved or changed its size");
+    if (c != column || r != row || w != width || h != height)
+        fuzz::fail("a stored capture moved or changed its size");
     if (std::memcmp(img_buffer, cells.data(), cells.size()) != 0)
         fuzz::fail("a stored capture expands to other cells");
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7 || size > 8200) return 0;
@@ -78,12 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int width = data[5], height = data[6];
     std::vector<uint8_t> cells = decode_alone(data, size, width, height);
     through_the_store(data, size);
-    if (width >= 1 && height >= 1 && width * height <= 2000) round_trip(cells, data[3], data[4], width, height);
+    if (width >= 1 && height >= 1 && width * height <= 2000)
+        round_trip(cells, data[3], data[4], width, height);
 
     int held = store_size - store_free_space();
     slot_free(0);
     slot_free(1);
-    if (store_free_space() != store_size) fuzz::fail("releasing every slot did not empty the store", std::to_string(held));
+    if (store_free_space() != store_size)
+        fuzz::fail("releasing every slot did not empty the store", std::to_string(held));
     runtime_reset();
     return 0;
 }

@@ -42,7 +42,7 @@ std::vector<std::string> neighbours(const std::string& name) {
     return near;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 20000) return 0;

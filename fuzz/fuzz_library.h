@@ -12,8 +12,8 @@ inline void expect_on_screen(int slot, const std::string& name) {
     int column = win_col(slot), row = win_row(slot), width = win_width(slot), height = win_height(slot);
     if (column < 1 || row < 1 || width < 1 || height < 1 || column + width - 1 > 80 || row + height - 1 > 25)
         fail("a loaded image does not lie on the screen",
-             name + ": " + std::to_string(column) + "," + std::to_string(row) + " " + std::to_string(width) + "x" +
-                 std::to_string(height));
+             name + ": " + std::to_string(column) + "," + std::to_string(row) + " " + std::to_string(width) +
+                 "x" + std::to_string(height));
     int c, r, w, h;
     if (img_expand(slot, &c, &r, &w, &h) != 0) fail("a loaded image does not expand", name);
 }
@@ -60,8 +60,9 @@ inline void open_and_close(const std::string& name, int effect, int speed) {
     if (win_close(handle, effect, speed) != 0) fail("an open window would not close", name);
     std::string diff = screen_difference(before, screen_cells());
     if (!diff.empty())
-        fail("closing a window did not put back what it covered", name + " effect " + std::to_string(effect) + ": " + diff);
+        fail("closing a window did not put back what it covered",
+             name + " effect " + std::to_string(effect) + ": " + diff);
     if (store_free_space() != store_size) fail("a closed window kept room in the store", name);
 }
 
-}  // namespace fuzz
+}   // namespace fuzz

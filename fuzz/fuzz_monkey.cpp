@@ -28,8 +28,8 @@
 #include "mxwin.h"
 #include "platform/bios.h"
 #include "platform/keys.h"
-#include "platform/sim/sim.h"
 #include "platform/pc/pc_probes.h"
+#include "platform/sim/sim.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ const std::vector<std::pair<std::string, std::string>> seed_files = {
     {"SUB/IN.INT", std::string("\x01\x00\x02\x00", 4)},
     {"SUB/DEEP/X.ASC", "1 2 3 4 5 6 7\r\n"},
     {"ODD.ASC", std::string("1\r2\r3 4\x00 5\r\n6 7 +8\x1A 9", 21)},
-    {"longfilename.int", "\x01\x00"},      // no DOS name: not listed, still typed
+    {"longfilename.int", "\x01\x00"},   // no DOS name: not listed, still typed
     {"with space.int", "\x02\x00"},
 };
 
@@ -78,7 +78,8 @@ void make_directory() {
     fuzz::write_file("BIG.INT", big.data(), big.size());
     static const std::string big_text = [] {
         std::string t;
-        for (int i = 0; t.size() < 70000; ++i) t += std::to_string(i % 65536 - 32768) + (i % 7 == 6 ? "\r\n" : " ");
+        for (int i = 0; t.size() < 70000; ++i)
+            t += std::to_string(i % 65536 - 32768) + (i % 7 == 6 ? "\r\n" : " ");
         return t;
     }();
     fuzz::write_file("BIG.ASC", reinterpret_cast<const uint8_t*>(big_text.data()), big_text.size());
@@ -100,19 +101,20 @@ std::map<std::string, Bytes> directory_contents() {
 
 // The keys the program reacts to.
 const uint16_t program_keys[] = {
-    key::enter,  key::escape, key::space, key::up,        key::down,      key::left,
-    key::right,  key::home,   key::end,   key::page_up,   key::page_down, key::f1,
-    key::tab,    key::backspace, key::del, key::insert,   key::ctrl('y'), key::ctrl('t'),
-    key::ctrl('a'), key::ctrl('f'), key::ctrl_left, key::ctrl_right, key::ctrl_end, key::ctrl_enter,
-    key::of_char('y'), key::of_char('n'), key::of_char('1'), key::of_char('2'), key::of_char('3'),
-    key::of_char('4'), key::f2, key::alt('x'),
+    key::enter,        key::escape,       key::space,        key::up,           key::down,
+    key::left,         key::right,        key::home,         key::end,          key::page_up,
+    key::page_down,    key::f1,           key::tab,          key::backspace,    key::del,
+    key::insert,       key::ctrl('y'),    key::ctrl('t'),    key::ctrl('a'),    key::ctrl('f'),
+    key::ctrl_left,    key::ctrl_right,   key::ctrl_end,     key::ctrl_enter,   key::of_char('y'),
+    key::of_char('n'), key::of_char('1'), key::of_char('2'), key::of_char('3'), key::of_char('4'),
+    key::f2,           key::alt('x'),
 };
 constexpr int key_count = sizeof program_keys / sizeof program_keys[0];
 
 // Pieces of names, typed whole.
-const char* const name_pieces[] = {"SONG", ".INT", ".ASC", ".PRN", "song", "RO", "SUB", "EMPTY", "BAD",
-                                   "MX.WLB", "*", "?", " ", ".", "..", "PAGE", "lower", "X", "NEW",
-                                   "BIG", "ODD", "longfilename", "with space"};
+const char* const name_pieces[] = {
+    "SONG", ".INT", ".ASC", ".PRN", "song",  "RO", "SUB", "EMPTY", "BAD", "MX.WLB",       "*",         "?",
+    " ",    ".",    "..",   "PAGE", "lower", "X",  "NEW", "BIG",   "ODD", "longfilename", "with space"};
 constexpr int piece_count = sizeof name_pieces / sizeof name_pieces[0];
 
 // Whenever the program waits for input with only the main window open, the
@@ -139,15 +141,17 @@ void check_menu_screen(const Sim& sim) {
             open = slot;
         }
     if (count != 1) return;
-    int left = win_col(open) - 1, top = win_row(open) - 1, right = left + win_width(open), bottom = top + win_height(open);
+    int left = win_col(open) - 1, top = win_row(open) - 1, right = left + win_width(open),
+        bottom = top + win_height(open);
     std::vector<uint8_t> inside;
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 80; ++column) {
             if (row >= top && row < bottom && column >= left && column < right) {
                 inside.push_back(sim.ch(row, column));
             } else if (sim.ch(row, column) != ' ' || sim.attr(row, column) != 0x07) {
-                fuzz::fail("the menu waits with something on the screen outside its window",
-                           "row " + std::to_string(row) + ", column " + std::to_string(column) + "\n" + sim.dump());
+                fuzz::fail(
+                    "the menu waits with something on the screen outside its window",
+                    "row " + std::to_string(row) + ", column " + std::to_string(column) + "\n" + sim.dump());
             }
         }
     if (!menu_screen.seen) {
@@ -176,7 +180,8 @@ size_t add_steps(Sim& sim, fuzz::Reader& in) {
             sim.key(key::of_char(b == '\\' ? '_' : b));
         } else if (b < 0xB0) {
             int m = b - 0x7F;
-            static const int moves[][2] = {{8, 0}, {-8, 0}, {0, 16}, {0, -16}, {64, 0}, {-64, 0}, {0, 100}, {0, -100}};
+            static const int moves[][2] = {{8, 0},  {-8, 0},  {0, 16},  {0, -16},
+                                           {64, 0}, {-64, 0}, {0, 100}, {0, -100}};
             sim.mouse_move(moves[m % 8][0] * (1 + m / 8), moves[m % 8][1] * (1 + m / 8));
         } else if (b < 0xC0) {
             static const uint16_t buttons[] = {1, 0, 2, 0, 4, 0, 3, 0, 1, 2, 7, 0, 0, 0, 5, 6};
@@ -199,14 +204,15 @@ bool screen_blank(const Sim& sim) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4 * max_steps) return 0;
     fuzz::scratch();
     fuzz::Reader in{data, size};
     uint8_t config = in.byte();
-    static const PcAdapter adapters[] = {PcAdapter::ega, PcAdapter::cga, PcAdapter::monochrome, PcAdapter::ega};
+    static const PcAdapter adapters[] = {PcAdapter::ega, PcAdapter::cga, PcAdapter::monochrome,
+                                         PcAdapter::ega};
     PcConfig pc{adapters[config & 3], (config & 4) == 0, static_cast<uint32_t>(config >> 3) * 49000u};
 
     end_guard();
@@ -234,10 +240,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ended = false;
         }
         if (ended) {
-            if (status != 0) fuzz::fail("the program ended with a status other than 0", std::to_string(status) + "\n" + sim.dump());
+            if (status != 0)
+                fuzz::fail("the program ended with a status other than 0",
+                           std::to_string(status) + "\n" + sim.dump());
             if (!screen_blank(sim)) fuzz::fail("the program ended on a screen that is not blank", sim.dump());
             if (bios_cursor_shape() & 0x2000) fuzz::fail("the program ended with the cursor hidden");
-            if (store_free_space() != store_size) fuzz::fail("the program ended with windows still in the store");
+            if (store_free_space() != store_size)
+                fuzz::fail("the program ended with windows still in the store");
         }
         // MX_FUZZ_VERBOSE=1: what the run came to, to see what a seed reaches.
         if (std::getenv("MX_FUZZ_VERBOSE")) {

@@ -31,7 +31,8 @@ constexpr int pattern_count = sizeof patterns / sizeof patterns[0];
 
 // Bytes a name is made of: what DOS takes, what it does not, lower case.
 char name_byte(uint8_t b) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-~$ +;[]=,!\x80\xE1\x01";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-~$ +;[]=,!\x80\xE1\x01";
     return alphabet[b % (sizeof alphabet - 1)];
 }
 
@@ -47,8 +48,10 @@ std::vector<std::string> make_names(fuzz::Reader& in) {
         for (int k = 0; k < length; ++k) name += name_byte(in.byte());
         if (name == "." || name == ".." || std::filesystem::exists(name)) continue;
         std::error_code ec;
-        if (kind & 0x80) std::filesystem::create_directory(name, ec);
-        else if (FILE* f = std::fopen(name.c_str(), "wb")) std::fclose(f);
+        if (kind & 0x80)
+            std::filesystem::create_directory(name, ec);
+        else if (FILE* f = std::fopen(name.c_str(), "wb"))
+            std::fclose(f);
         made.push_back(name);
     }
     return made;
@@ -70,8 +73,8 @@ const std::filesystem::path& many_directory() {
 }
 
 const uint16_t pick_keys[] = {
-    key::enter, key::escape, key::space, key::up,  key::down,  key::page_up, key::page_down,
-    key::home,  key::end,    key::left,  key::right, key::tab, key::f1,      key::ctrl_enter,
+    key::enter, key::escape, key::space, key::up,    key::down, key::page_up, key::page_down,
+    key::home,  key::end,    key::left,  key::right, key::tab,  key::f1,      key::ctrl_enter,
 };
 constexpr int key_count = sizeof pick_keys / sizeof pick_keys[0];
 
@@ -111,7 +114,7 @@ bool names_a_file(const char* name) {
     return found;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5 || size > 4000) return 0;
@@ -145,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::string diff = fuzz::screen_difference(before, fuzz::screen_cells());
                 if (!diff.empty()) fuzz::fail("the pick list left the screen changed", diff);
                 if (store_free_space() != store_size) fuzz::fail("the pick list kept its room in the store");
-                if (result != pattern && !result.empty() && (result.size() > 12 || !names_a_file(result.c_str())))
+                if (result != pattern && !result.empty() &&
+                    (result.size() > 12 || !names_a_file(result.c_str())))
                     fuzz::fail("the pick list chose what is no file here", result);
                 if (!fuzz::inside(fuzz::canonical_of("."))) fuzz::fail("the pick list left its directory");
                 if (result == pattern) break;   // nothing shown: nothing more will be

@@ -110,7 +110,8 @@ Bytes model_lines(const std::vector<int16_t>& words, int n) {
     char field[8];
     size_t lines = words.size() / static_cast<size_t>(n) + 1;
     for (size_t line = 0; line < lines; ++line) {
-        for (size_t i = line * static_cast<size_t>(n); i < words.size() && i < (line + 1) * static_cast<size_t>(n); ++i) {
+        for (size_t i = line * static_cast<size_t>(n);
+             i < words.size() && i < (line + 1) * static_cast<size_t>(n); ++i) {
             std::snprintf(field, sizeof field, "%6d", words[i]);
             text.insert(text.end(), field, field + 6);
         }
@@ -157,7 +158,7 @@ std::string shown(const Bytes& b) {
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 16384) return 0;
@@ -188,8 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // And back: the lines of those values, which give the same binary.
     if (translate(page ? 1 : 0, "OUT.PRN", "BACK.ASC") != 0) fuzz::fail("a written binary did not translate");
     Bytes lines = fuzz::read_file("BACK.ASC");
-    if (lines != model_lines(expected.values, n)) fuzz::fail("binary to text wrote other lines", shown(lines));
-    if (translate(page ? 3 : 2, "BACK.ASC", "AGAIN.PRN") != 0) fuzz::fail("the program's own text was refused");
+    if (lines != model_lines(expected.values, n))
+        fuzz::fail("binary to text wrote other lines", shown(lines));
+    if (translate(page ? 3 : 2, "BACK.ASC", "AGAIN.PRN") != 0)
+        fuzz::fail("the program's own text was refused");
     if (fuzz::read_file("AGAIN.PRN") != binary) fuzz::fail("the program's own text gave another binary");
 
     // The input's own bytes as a binary file: its whole words, a lone last

@@ -120,7 +120,7 @@ inline void fill_screen_pattern(uint8_t seed) {
     }
 }
 
-}  // namespace fuzz
+}   // namespace fuzz
 
 // The targets work in their scratch directory, so libFuzzer's own paths (the
 // corpus directories and files, the artifact prefix) are made absolute
@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (size_t start = 0; start < options.size();) {
         size_t end = options.find(' ', start);
         if (end == std::string::npos) end = options.size();
-        if (end > start) given.insert(given.begin() + static_cast<long>(at++), options.substr(start, end - start));
+        if (end > start)
+            given.insert(given.begin() + static_cast<long>(at++), options.substr(start, end - start));
         start = end + 1;
     }
     for (size_t i = 0; i < given.size(); ++i) {

@@ -16,7 +16,7 @@ bool acceptable(const uint8_t* data, size_t size) {
     return width >= 1 && height >= 1 && column + width <= 80 && row + height <= 25;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 9000) return 0;
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : {"fuzz", "FUZZ.WIN", "C:FUZZ"}) {
         int code = fuzz::load_and_release(name);
         if ((code == 0) != expected)
-            fuzz::fail(expected ? "a valid window file was refused" : "an invalid window file was taken", name);
+            fuzz::fail(expected ? "a valid window file was refused" : "an invalid window file was taken",
+                       name);
     }
     if (expected) fuzz::open_and_close("FUZZ", static_cast<int>(size % 25), size % 3 == 0 ? 1 : 0);
     runtime_reset();

@@ -17,11 +17,11 @@
 
 namespace fuzz {
 
-inline std::string root;                        // nothing is written outside it; empty: no guard
-inline std::set<std::string> written;           // files created or emptied
+inline std::string root;                              // nothing is written outside it; empty: no guard
+inline std::set<std::string> written;                 // files created or emptied
 inline std::map<int, std::pair<dev_t, ino_t>> held;   // descriptors opened, and their files
-inline dev_t library_device = 0;                // a file that may be emptied while open: the
-inline ino_t library_inode = 0;                 // library (the user may replace it)
+inline dev_t library_device = 0;                      // a file that may be emptied while open: the
+inline ino_t library_inode = 0;                       // library (the user may replace it)
 
 inline std::string canonical_of(const char* path) {
     std::error_code ec;
@@ -46,7 +46,7 @@ inline void end_guard() {
     held.clear();
 }
 
-}  // namespace fuzz
+}   // namespace fuzz
 
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_chdir(const char* path);

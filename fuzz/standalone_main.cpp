@@ -3,7 +3,6 @@
 // suite, with any compiler.
 #include <algorithm>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -12,9 +12,8 @@
 #include <cstring>
 
 // DOS's errno values.
-constexpr int DOS_ENOENT = 2, DOS_ENOTDIR = 3, DOS_EMFILE = 4, DOS_EBADF = 6,
-              DOS_ENOMEM = 12, DOS_EACCES = 13, DOS_EEXIST = 17, DOS_EINVAL = 22, DOS_ENOSPC = 28,
-              DOS_ERANGE = 34;
+constexpr int DOS_ENOENT = 2, DOS_ENOTDIR = 3, DOS_EMFILE = 4, DOS_EBADF = 6, DOS_ENOMEM = 12,
+              DOS_EACCES = 13, DOS_EEXIST = 17, DOS_EINVAL = 22, DOS_ENOSPC = 28, DOS_ERANGE = 34;
 extern int dos_errno;
 
 constexpr int DOS_EOF = -1;
@@ -22,21 +21,21 @@ constexpr int DOS_EOF = -1;
 // A stream. The first fields are the inline fast paths' window on the
 // buffer; the rest belongs to the runtime.
 struct DosFile {
-    uint8_t* read_pos;     // the next byte to read (already translated in text mode)
-    uint8_t* read_end;     // end of the bytes read and not yet taken
-    uint8_t* write_pos;    // the next free byte of the output buffer
-    uint8_t* write_end;    // end of the room; write_pos itself when output must go the slow way
-    int newline_out;       // '\n' in text mode, where it goes out as CR LF; -1 in binary mode
+    uint8_t* read_pos;    // the next byte to read (already translated in text mode)
+    uint8_t* read_end;    // end of the bytes read and not yet taken
+    uint8_t* write_pos;   // the next free byte of the output buffer
+    uint8_t* write_end;   // end of the room; write_pos itself when output must go the slow way
+    int newline_out;      // '\n' in text mode, where it goes out as CR LF; -1 in binary mode
 
-    uint8_t* buffer;       // one byte for a pushed-back character, then `capacity`
+    uint8_t* buffer;   // one byte for a pushed-back character, then `capacity`
     size_t capacity;
-    int handle;            // the DOS handle
-    int fd;                // its host descriptor, -1 for a device
+    int handle;   // the DOS handle
+    int fd;       // its host descriptor, -1 for a device
     bool open, text, readable, writable, append, unbuffered;
     bool eof, error;
-    bool writing;          // the buffer holds output (else input, or nothing)
-    bool ctrl_z;           // text mode: a Ctrl-Z byte ended the text
-    bool held_cr;          // text mode: a CR ended the last read; the next byte decides
+    bool writing;   // the buffer holds output (else input, or nothing)
+    bool ctrl_z;    // text mode: a Ctrl-Z byte ended the text
+    bool held_cr;   // text mode: a CR ended the last read; the next byte decides
 };
 
 // Modes "r", "w", "a", "r+", "w+", "a+", each with 'b' (binary) or 't'
@@ -47,7 +46,7 @@ DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_er
 int dos_fclose(DosFile* file);
 
 // The slow halves of the fast paths below.
-int dos_fill(DosFile* file);                       // refills; the next byte or DOS_EOF
+int dos_fill(DosFile* file);   // refills; the next byte or DOS_EOF
 int dos_put_slow(uint8_t byte, DosFile* file);
 bool dos_read_word_slow(DosFile* file, int16_t* value);
 bool dos_write_word_slow(DosFile* file, int16_t value);
@@ -160,9 +159,9 @@ int dos_fflush(DosFile* file);
 int dos_feof(const DosFile* file);
 int dos_ferror(const DosFile* file);
 void dos_clearerr(DosFile* file);
-int dos_fileno(const DosFile* file);        // the DOS handle
-long dos_filelength(int handle);            // -1 on failure
-int dos_fcloseall();                        // closes every stream the program opened
+int dos_fileno(const DosFile* file);   // the DOS handle
+long dos_filelength(int handle);       // -1 on failure
+int dos_fcloseall();                   // closes every stream the program opened
 
 // The standard output stream (text mode): the DOS console.
 DosFile* dos_stdout();

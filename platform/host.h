@@ -12,8 +12,8 @@ enum class PcAdapter : uint8_t {
 
 struct PcConfig {
     PcAdapter adapter = PcAdapter::ega;
-    bool mouse = true;              // a mouse driver at vector 33h
-    uint32_t start_ticks = 0;       // BIOS time of day at reset (ticks since midnight)
+    bool mouse = true;          // a mouse driver at vector 33h
+    uint32_t start_ticks = 0;   // BIOS time of day at reset (ticks since midnight)
 };
 
 class PcHost {
@@ -43,7 +43,10 @@ public:
     virtual void file_wait() {}
 
     virtual void bell() {}
-    virtual void speaker(bool on, uint16_t divisor) { (void)on; (void)divisor; }
+    virtual void speaker(bool on, uint16_t divisor) {
+        (void)on;
+        (void)divisor;
+    }
 
     // The program ends with this status (DOS function 4Ch, or main returning).
     [[noreturn]] virtual void exit_program(int status) = 0;

@@ -16,7 +16,7 @@ struct Console {
 
 Console console;
 
-}  // namespace
+}   // namespace
 
 void dos_console_reset() {
     console.transcript.clear();

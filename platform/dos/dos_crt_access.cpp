@@ -1,20 +1,20 @@
 // The C runtime's access test and current directory, resolving names as
 // the open does, so that "no such file" is never followed by an open that
 // finds one.
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 #include "platform/dos.h"
-#include "platform/dos_crt.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos_crt.h"
 
 namespace {
 int fail(int error) {
     dos_errno = error;
     return -1;
 }
-}  // namespace
+}   // namespace
 
 int dos_access(const char* name, int mode) {
     if (mode & ~6) return fail(DOS_EINVAL);
@@ -28,8 +28,7 @@ int dos_access(const char* name, int mode) {
     // A directory is never opened as a file; a read-only file is never
     // written, root or not.
     if (directory) return fail(DOS_EACCES);
-    if ((mode & 2) && (dos_mode_readonly(r.st) || access(r.host.c_str(), W_OK) != 0))
-        return fail(DOS_EACCES);
+    if ((mode & 2) && (dos_mode_readonly(r.st) || access(r.host.c_str(), W_OK) != 0)) return fail(DOS_EACCES);
     if ((mode & 4) && access(r.host.c_str(), R_OK) != 0) return fail(DOS_EACCES);
     return 0;
 }

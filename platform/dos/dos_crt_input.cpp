@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dos_crt.h"
 #include "platform/dos/dos_crt_internal.h"
+#include "platform/dos_crt.h"
 
 namespace {
 
@@ -29,8 +29,10 @@ size_t translate_text(DosFile* f, uint8_t* data, size_t count) {
         dst += run;
         if (!cr) break;
         if (cr + 1 == end) {
-            if (f->ctrl_z) *dst++ = '\r';   // nothing follows it: a lone CR
-            else f->held_cr = true;
+            if (f->ctrl_z)
+                *dst++ = '\r';   // nothing follows it: a lone CR
+            else
+                f->held_cr = true;
             break;
         }
         if (cr[1] == '\n') {
@@ -44,7 +46,7 @@ size_t translate_text(DosFile* f, uint8_t* data, size_t count) {
     return static_cast<size_t>(dst - data);
 }
 
-}  // namespace
+}   // namespace
 
 // Fills the buffer: the number of bytes now waiting, 0 at the end or on
 // failure (with the indicator set).
@@ -75,8 +77,10 @@ size_t crt_refill(DosFile* f) {
             f->read_pos = base;
             f->read_end = base + have;   // a held CR that nothing follows stays a CR
             if (have) return have;
-            if (n < 0) f->error = true;
-            else f->eof = true;
+            if (n < 0)
+                f->error = true;
+            else
+                f->eof = true;
             return 0;
         }
         size_t total = have + static_cast<size_t>(n);

@@ -1,9 +1,9 @@
 // Between the parts of the C runtime's streams: the buffer's states and
 // the moves between them.
 #pragma once
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 #include "platform/dos_crt.h"
 

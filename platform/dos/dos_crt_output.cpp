@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_crt.h"
 #include "platform/dos/dos_crt_internal.h"
+#include "platform/dos_crt.h"
 
 int dos_put_slow(uint8_t byte, DosFile* file) {
     if (!crt_usable(file)) return DOS_EOF;

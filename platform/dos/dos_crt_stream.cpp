@@ -1,16 +1,16 @@
 // The DOS C runtime's streams: opening and closing, the indicators, and
 // the buffer (64 KiB, straight on the host descriptor) changing between
 // input and output.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/dos_crt.h"
 #include "platform/dos/dos_crt_internal.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos_crt.h"
 #include "platform/host.h"
 
 int dos_errno = 0;
@@ -53,10 +53,14 @@ bool parse_mode(const char* mode, char* kind, bool* plus, bool* text) {
     *plus = false;
     *text = true;
     for (const char* m = mode + 1; *m; ++m) {
-        if (*m == '+') *plus = true;
-        else if (*m == 'b') *text = false;
-        else if (*m == 't') *text = true;
-        else return false;
+        if (*m == '+')
+            *plus = true;
+        else if (*m == 'b')
+            *text = false;
+        else if (*m == 't')
+            *text = true;
+        else
+            return false;
     }
     return true;
 }
@@ -80,9 +84,11 @@ void drop_final_ctrl_z(int fd) {
 }
 
 int errno_from_dos(int dos_error) {
-    static const struct { int dos, crt; } table[] = {
+    static const struct {
+        int dos, crt;
+    } table[] = {
         {dos_err_file_not_found, DOS_ENOENT}, {dos_err_path_not_found, DOS_ENOENT},
-        {dos_err_too_many_open, DOS_EMFILE}, {dos_err_invalid_handle, DOS_EBADF},
+        {dos_err_too_many_open, DOS_EMFILE},  {dos_err_invalid_handle, DOS_EBADF},
         {dos_err_invalid_access, DOS_EINVAL},
     };
     for (const auto& e : table)
@@ -90,7 +96,7 @@ int errno_from_dos(int dos_error) {
     return DOS_EACCES;
 }
 
-}  // namespace
+}   // namespace
 
 void crt_idle_pointers(DosFile* f) {
     uint8_t* base = f->buffer ? crt_base(f) : nullptr;
@@ -133,8 +139,7 @@ bool crt_raw_write(DosFile* f, const uint8_t* data, size_t count) {
             continue;
         }
         uint16_t ask = count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count), done = 0;
-        if (dos_write(static_cast<uint16_t>(f->handle), data, ask, &done) != 0 || done != ask)
-            return false;
+        if (dos_write(static_cast<uint16_t>(f->handle), data, ask, &done) != 0 || done != ask) return false;
         data += done;
         count -= done;
     }

@@ -1,10 +1,10 @@
 // The current directory, file attributes and the environment, on the host.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/dos/dos_path.h"
@@ -45,8 +45,10 @@ int dos_get_attributes(const char* path, uint8_t* attributes) {
     DosResolved r = dos_resolve(path);
     if (r.missing) return r.missing;
     if (!r.found_stat) return dos_err_access_denied;
-    if (S_ISDIR(r.st.st_mode)) *attributes = dos_attr_directory;
-    else if (dos_mode_readonly(r.st)) *attributes = dos_attr_readonly;
+    if (S_ISDIR(r.st.st_mode))
+        *attributes = dos_attr_directory;
+    else if (dos_mode_readonly(r.st))
+        *attributes = dos_attr_readonly;
     if (!r.name.empty() && r.name[0] == '.' && r.name != "." && r.name != "..")
         *attributes |= dos_attr_hidden;
     return dos_err_none;

@@ -1,15 +1,15 @@
 // DOS file handles on the Linux file system: handles 0 to 4 are the
 // standard devices, the others host descriptors. The read-only attribute is
 // enforced here, for root too, since Linux lets root write any file.
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dos.h"
-#include "platform/pc/pc_internal.h"
 #include "platform/dos/dos_path.h"
+#include "platform/pc/pc_internal.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ uint8_t line[line_size];
 int line_length = 0, line_taken = 0;
 
 void standard_devices() {
-    static const Device standard[5] = {Device::console, Device::console, Device::console,
-                                       Device::aux, Device::printer};
+    static const Device standard[5] = {Device::console, Device::console, Device::console, Device::aux,
+                                       Device::printer};
     for (int h = 0; h < 5; ++h) handles[h] = Handle{standard[h], 2, -1};
 }
 
@@ -63,7 +63,7 @@ void console_read_line() {
     line_length = line_taken = 0;
     for (;;) {
         uint8_t c = dos_console_input();
-        if (c == 0) {              // an extended key: its scan code follows
+        if (c == 0) {   // an extended key: its scan code follows
             dos_console_input();
             continue;
         }
@@ -105,7 +105,7 @@ int install(int fd, uint8_t access, uint16_t* handle) {
     return dos_err_none;
 }
 
-}  // namespace
+}   // namespace
 
 int dos_open(const char* path, uint8_t access, uint16_t* handle) {
     static const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
@@ -159,13 +159,12 @@ int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     if (!h) return dos_err_invalid_handle;
     if (h->access == 1) return dos_err_access_denied;
     switch (h->device) {
-    case Device::console:
-        *done = static_cast<uint16_t>(console_read(static_cast<uint8_t*>(buffer), count));
-        return dos_err_none;
-    case Device::file:
-        break;
-    default:   // nothing is attached to AUX and PRN
-        return dos_err_none;
+        case Device::console:
+            *done = static_cast<uint16_t>(console_read(static_cast<uint8_t*>(buffer), count));
+            return dos_err_none;
+        case Device::file: break;
+        default:   // nothing is attached to AUX and PRN
+            return dos_err_none;
     }
     size_t total = 0;
     while (total < count) {
@@ -189,15 +188,12 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* don
     if (h->access == 0) return dos_err_access_denied;
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     switch (h->device) {
-    case Device::console:
-        for (uint16_t i = 0; i < count; ++i) dos_console_out(bytes[i]);
-        *done = count;
-        return dos_err_none;
-    case Device::file:
-        break;
-    default:
-        *done = count;
-        return dos_err_none;
+        case Device::console:
+            for (uint16_t i = 0; i < count; ++i) dos_console_out(bytes[i]);
+            *done = count;
+            return dos_err_none;
+        case Device::file: break;
+        default: *done = count; return dos_err_none;
     }
     if (count == 0) {
         // DOS: a write of nothing sets the file's end at the file pointer.

@@ -2,12 +2,12 @@
 // Host names become DOS names only when they can be one (8.3, characters
 // DOS allows); they are matched as DOS matches them, a field of 8 and a
 // field of 3 with '?' for any character, regardless of case.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/dos.h"
@@ -105,14 +105,15 @@ void fill(DosSearchRecord* record, const Found& f) {
 
 bool is_host_root(const std::string& dir) {
     struct stat a, b;
-    return stat(dir.c_str(), &a) == 0 && stat("/", &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return stat(dir.c_str(), &a) == 0 && stat("/", &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The names of a directory that the pattern and the attributes select,
 // "." and ".." first, then in order of name.
 std::vector<Found> list(const std::string& dir, const Fcb pattern, uint8_t attributes) {
-    struct Candidate { std::string dos, host; };
+    struct Candidate {
+        std::string dos, host;
+    };
     std::vector<Candidate> candidates;
     std::vector<Found> out;
     // Attribute 08h alone asks for the volume label, which this disk has not.
@@ -152,8 +153,9 @@ std::vector<Found> list(const std::string& dir, const Fcb pattern, uint8_t attri
         }
         Found f{c.dos, attribute, 0, 0, 0};
         stamp(st.st_mtime, &f.time, &f.date);
-        f.size = S_ISDIR(st.st_mode) ? 0
-                 : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+        f.size = S_ISDIR(st.st_mode)       ? 0
+                 : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
+                                           : static_cast<uint32_t>(st.st_size);
         out.push_back(f);
     }
     return out;
@@ -168,7 +170,7 @@ Search* slot_for_new() {
     return pick;   // the oldest search gives way
 }
 
-}  // namespace
+}   // namespace
 
 void dos_set_dta(DosSearchRecord* record) { dta = record ? record : &default_dta; }
 DosSearchRecord* dos_get_dta() { return dta; }

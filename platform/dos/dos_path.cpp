@@ -3,10 +3,10 @@
 // upper-case names DOS programs make find the user's files.
 #include "platform/dos/dos_path.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <strings.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dos.h"
 
@@ -57,7 +57,7 @@ std::string dos_component(const std::string& given) {
     return end == std::string::npos ? given : given.substr(0, end + 1);
 }
 
-}  // namespace
+}   // namespace
 
 bool dos_name_forbidden(const std::string& name) {
     if (name.empty()) return true;
@@ -93,8 +93,7 @@ DosResolved dos_resolve(const char* dos_path) {
             } else {
                 // Not there: a file, unless the way to it is no directory.
                 struct stat st;
-                bool in_directory = base.empty() ||
-                    (stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+                bool in_directory = base.empty() || (stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
                 r.missing = (!*q && in_directory) ? dos_err_file_not_found : dos_err_path_not_found;
                 base = join(base, component);
             }
@@ -140,10 +139,12 @@ std::string dos_short_name(const char* host_name) {
 }
 
 int dos_error_from_host(int host_errno) {
-    static const struct { int host, dos; } table[] = {
-        {ENOENT, dos_err_file_not_found}, {ENOTDIR, dos_err_path_not_found},
+    static const struct {
+        int host, dos;
+    } table[] = {
+        {ENOENT, dos_err_file_not_found},       {ENOTDIR, dos_err_path_not_found},
         {ENAMETOOLONG, dos_err_path_not_found}, {ELOOP, dos_err_path_not_found},
-        {EMFILE, dos_err_too_many_open}, {ENFILE, dos_err_too_many_open},
+        {EMFILE, dos_err_too_many_open},        {ENFILE, dos_err_too_many_open},
         {EBADF, dos_err_invalid_handle},
     };
     for (const auto& e : table)

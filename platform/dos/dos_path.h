@@ -1,28 +1,26 @@
 // Between the parts of the emulated DOS's file layer: how a DOS path names
 // a host file, which names DOS could hold, and the DOS error codes.
 #pragma once
+#include <sys/stat.h>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 
 // DOS error codes (int 21h, carry set).
-constexpr int dos_err_none = 0, dos_err_function = 1, dos_err_file_not_found = 2,
-              dos_err_path_not_found = 3, dos_err_too_many_open = 4,
-              dos_err_access_denied = 5, dos_err_invalid_handle = 6,
-              dos_err_invalid_access = 12, dos_err_invalid_drive = 15,
-              dos_err_no_more_files = 18, dos_err_write_fault = 29,
-              dos_err_read_fault = 30;
+constexpr int dos_err_none = 0, dos_err_function = 1, dos_err_file_not_found = 2, dos_err_path_not_found = 3,
+              dos_err_too_many_open = 4, dos_err_access_denied = 5, dos_err_invalid_handle = 6,
+              dos_err_invalid_access = 12, dos_err_invalid_drive = 15, dos_err_no_more_files = 18,
+              dos_err_write_fault = 29, dos_err_read_fault = 30;
 
 // The DOS error a failed host call stands for (from the host errno).
 int dos_error_from_host(int host_errno);
 
 // A DOS path resolved against the host file system.
 struct DosResolved {
-    std::string host;     // the host path ("." for the current directory)
-    std::string name;     // the last component as given (empty when the path ends in a separator)
-    int missing = 0;      // 0 all found; 2 the last component not found; 3 a directory on the way not found
+    std::string host;   // the host path ("." for the current directory)
+    std::string name;   // the last component as given (empty when the path ends in a separator)
+    int missing = 0;    // 0 all found; 2 the last component not found; 3 a directory on the way not found
     bool found_stat = false;
-    struct stat st {};    // of the whole path, when missing is 0
+    struct stat st {};   // of the whole path, when missing is 0
 };
 
 // Every component is taken exactly when it exists, else the first

@@ -14,7 +14,7 @@ struct Keyboard {
 
 Keyboard keyboard;
 
-}  // namespace
+}   // namespace
 
 void bios_keyboard_reset() { keyboard = Keyboard{}; }
 

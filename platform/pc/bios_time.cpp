@@ -15,7 +15,7 @@ struct TimeOfDay {
 
 TimeOfDay time_of_day;
 
-}  // namespace
+}   // namespace
 
 void bios_time_reset(uint32_t start_ticks) {
     time_of_day = TimeOfDay{};

@@ -38,7 +38,7 @@ void line_feed() {
     bios_scroll_up(1, 0x07, 0, 0, rows - 1, columns - 1);
 }
 
-}  // namespace
+}   // namespace
 
 void bios_video_reset() {
     video = Video{};
@@ -80,8 +80,8 @@ void bios_read_cursor(uint8_t page, uint16_t* shape, uint8_t* row, uint8_t* colu
     if (column) *column = video.column[page];
 }
 
-void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                    uint8_t bottom, uint8_t right) {
+void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right) {
     pc_note_screen_use();
     if (bottom >= rows) bottom = rows - 1;
     if (right >= columns) right = columns - 1;
@@ -111,13 +111,13 @@ void bios_teletype(uint8_t character, uint8_t page) {
     pc_note_screen_use();
     (void)page;   // the text screen has page 0 only
     switch (character) {
-    case 0x07: pc_host()->bell(); return;
-    case 0x0D: video.column[0] = 0; return;
-    case 0x0A: line_feed(); return;
-    case 0x08:
-        if (video.column[0] > 0) --video.column[0];
-        return;
-    default: break;
+        case 0x07: pc_host()->bell(); return;
+        case 0x0D: video.column[0] = 0; return;
+        case 0x0A: line_feed(); return;
+        case 0x08:
+            if (video.column[0] > 0) --video.column[0];
+            return;
+        default: break;
     }
     if (video.row[0] >= rows) video.row[0] = rows - 1;
     if (video.column[0] >= columns) video.column[0] = columns - 1;

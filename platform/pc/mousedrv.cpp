@@ -12,8 +12,8 @@ constexpr int screen_width = 640, screen_height = 200;
 struct Axis {
     int position = 0;
     int low = 0, high = 0;
-    int ratio = 8;         // mickeys per 8 pixels
-    int remainder = 0;     // motion (in mickeys x 8) not yet a whole pixel
+    int ratio = 8;       // mickeys per 8 pixels
+    int remainder = 0;   // motion (in mickeys x 8) not yet a whole pixel
 
     void clamp() { position = std::clamp(position, low, high); }
     void set_range(int a, int b, int limit) {
@@ -52,7 +52,7 @@ void defaults() {
     mouse.pointer_level = -1;
 }
 
-}  // namespace
+}   // namespace
 
 void mousedrv_power_on() {
     mouse = Mouse{};

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "platform/bios.h"
-#include "platform/pc/pc_internal.h"
 #include "platform/hardware.h"
 #include "platform/mousedrv.h"
+#include "platform/pc/pc_internal.h"
 #include "platform/pc/pc_probes.h"
 
 namespace {
@@ -67,7 +67,7 @@ void blank_video(uint8_t* memory) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void pc_reset(const PcConfig& config, PcHost* host) {
     machine.config = config;
@@ -107,8 +107,7 @@ uint8_t* pc_video_memory_peek(uint16_t segment) {
 }
 
 uint8_t* pc_adapter_memory() {
-    return machine.config.adapter == PcAdapter::monochrome ? machine.mono_memory
-                                                           : machine.colour_memory;
+    return machine.config.adapter == PcAdapter::monochrome ? machine.mono_memory : machine.colour_memory;
 }
 
 uint8_t* pc_video_memory(uint16_t segment) {

@@ -3,11 +3,15 @@
 #pragma once
 #include <cstdint>
 
-struct PcSpeakerEvent { uint64_t at; bool on; uint16_t divisor; };
+struct PcSpeakerEvent {
+    uint64_t at;
+    bool on;
+    uint16_t divisor;
+};
 struct PcStats {
-    uint64_t retrace_waits;     // reads of 3DAh that saw bit 0 set with interrupts off
+    uint64_t retrace_waits;   // reads of 3DAh that saw bit 0 set with interrupts off
     uint64_t crt_status_reads;
-    uint64_t timer_interrupts;  // channel 0 interrupts delivered
+    uint64_t timer_interrupts;     // channel 0 interrupts delivered
     uint64_t video_mode_queries;   // BIOS function 0Fh calls
 };
 const PcStats& pc_stats();

@@ -25,10 +25,10 @@ struct Channel {
 
 struct Timer {
     Channel channel0, channel2;
-    uint64_t next_irq = never;   // when channel 0 next interrupts
-    bool irq_requested = false;  // IRQ0 raised, not yet taken
-    bool irq_in_service = false; // taken, not yet acknowledged
-    uint8_t gate = 0;            // port 61h
+    uint64_t next_irq = never;     // when channel 0 next interrupts
+    bool irq_requested = false;    // IRQ0 raised, not yet taken
+    bool irq_in_service = false;   // taken, not yet acknowledged
+    uint8_t gate = 0;              // port 61h
     bool speaker_on = false;
     std::vector<PcSpeakerEvent> speaker_events;
     // While a handler runs, the machine's time is the interrupt's own.
@@ -60,17 +60,17 @@ void count_loaded(int number) {
 void write_count(int number, uint8_t value) {
     Channel& channel = number == 0 ? timer.channel0 : timer.channel2;
     switch (channel.access) {
-    case 1: channel.count = value; break;
-    case 2: channel.count = static_cast<uint16_t>(value << 8); break;
-    default:
-        if (!channel.high_next) {
-            channel.low = value;
-            channel.high_next = true;
-            return;
-        }
-        channel.high_next = false;
-        channel.count = static_cast<uint16_t>(value << 8 | channel.low);
-        break;
+        case 1: channel.count = value; break;
+        case 2: channel.count = static_cast<uint16_t>(value << 8); break;
+        default:
+            if (!channel.high_next) {
+                channel.low = value;
+                channel.high_next = true;
+                return;
+            }
+            channel.high_next = false;
+            channel.count = static_cast<uint16_t>(value << 8 | channel.low);
+            break;
     }
     count_loaded(number);
 }
@@ -129,7 +129,10 @@ void take_irq0(uint64_t at) {
         ~Restore() {
             --timer.handler_depth;
             timer.handler_time = time;
-            if (interrupts) pc_sti(); else pc_cli();
+            if (interrupts)
+                pc_sti();
+            else
+                pc_cli();
         }
     } restore{interrupts, outer_time};
     ++timer.handler_depth;
@@ -158,7 +161,7 @@ void deliver_due(uint64_t now) {
     if (timer.irq_requested && irq0_deliverable()) take_irq0(now);
 }
 
-}  // namespace
+}   // namespace
 
 void pc_timer_reset() {
     timer = Timer{};
@@ -168,28 +171,28 @@ void pc_timer_reset() {
 
 uint8_t pc_timer_in(uint16_t port) {
     switch (port) {
-    case 0x20: return 0;
-    case 0x61: return timer.gate;
-    case 0x40: return read_count(0);
-    case 0x42: return read_count(2);
-    default: return 0xFF;
+        case 0x20: return 0;
+        case 0x61: return timer.gate;
+        case 0x40: return read_count(0);
+        case 0x42: return read_count(2);
+        default: return 0xFF;
     }
 }
 
 void pc_timer_out(uint16_t port, uint8_t value) {
     switch (port) {
-    case 0x20:
-        // End of interrupt: the non-specific one, or the specific one for IRQ0.
-        if (value == 0x20 || value == 0x60) timer.irq_in_service = false;
-        break;
-    case 0x40: write_count(0, value); break;
-    case 0x42: write_count(2, value); break;
-    case 0x43: write_control(value); break;
-    case 0x61:
-        timer.gate = value;
-        speaker_update();
-        break;
-    default: break;
+        case 0x20:
+            // End of interrupt: the non-specific one, or the specific one for IRQ0.
+            if (value == 0x20 || value == 0x60) timer.irq_in_service = false;
+            break;
+        case 0x40: write_count(0, value); break;
+        case 0x42: write_count(2, value); break;
+        case 0x43: write_control(value); break;
+        case 0x61:
+            timer.gate = value;
+            speaker_update();
+            break;
+        default: break;
     }
 }
 

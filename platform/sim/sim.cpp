@@ -26,7 +26,7 @@ uint64_t cycles(double seconds) {
     return static_cast<uint64_t>(std::llround(seconds * pc_timer_hz));
 }
 
-}  // namespace
+}   // namespace
 
 Sim::Sim(const PcConfig& config) { pc_reset(config, this); }
 
@@ -93,9 +93,9 @@ uint64_t Sim::time_end() const { return (running_ ? run_start_ : 0) + cycles(tim
 
 uint64_t Sim::step_due(const Step& step) const {
     switch (step.timing) {
-    case StepTime::at: return cycles(step.seconds);
-    case StepTime::after: return last_step_time_ + cycles(step.seconds);
-    default: return now_;
+        case StepTime::at: return cycles(step.seconds);
+        case StepTime::after: return last_step_time_ + cycles(step.seconds);
+        default: return now_;
     }
 }
 
@@ -105,10 +105,10 @@ void Sim::deliver(const Step& step) {
     ++next_;
     waiting_ = false;
     switch (step.kind) {
-    case StepKind::key: bios_push_key(step.code); break;
-    case StepKind::motion: mousedrv_motion(step.dx, step.dy); break;
-    case StepKind::buttons: mousedrv_buttons(step.code); break;
-    case StepKind::probe: step.probe(); break;
+        case StepKind::key: bios_push_key(step.code); break;
+        case StepKind::motion: mousedrv_motion(step.dx, step.dy); break;
+        case StepKind::buttons: mousedrv_buttons(step.code); break;
+        case StepKind::probe: step.probe(); break;
     }
 }
 
@@ -241,8 +241,8 @@ std::string Sim::attributes() const {
 
 std::string Sim::dump() const {
     char cursor[96];
-    std::snprintf(cursor, sizeof cursor, "cursor: row %u column %u shape %04X\n",
-                  bios_cursor_row(), bios_cursor_column(), bios_cursor_shape());
+    std::snprintf(cursor, sizeof cursor, "cursor: row %u column %u shape %04X\n", bios_cursor_row(),
+                  bios_cursor_column(), bios_cursor_shape());
     return "screen:\n" + screen() + "attributes:\n" + attributes() + cursor;
 }
 

@@ -31,15 +31,15 @@ public:
     // after at() or after(), once that virtual time has come.
     Sim& key(uint16_t code);
     Sim& keys(std::initializer_list<uint16_t> codes);
-    Sim& type(std::string_view text);              // CP437 bytes as keys with their scan codes
+    Sim& type(std::string_view text);   // CP437 bytes as keys with their scan codes
     Sim& mouse_move(int dx_mickeys, int dy_mickeys);
-    Sim& mouse_buttons(uint16_t bits);             // driver bits: 1 left, 2 right, 4 middle; 0 releases
+    Sim& mouse_buttons(uint16_t bits);   // driver bits: 1 left, 2 right, 4 middle; 0 releases
     // A step that calls `probe` (to look at the screen while the program
     // waits for input there); it delivers no input.
     Sim& check(std::function<void()> probe);
-    Sim& at(double seconds);                       // the next step at this virtual time
-    Sim& after(double seconds);                    // the next step this long after the previous one
-                                                   // (after now when the script has run out)
+    Sim& at(double seconds);      // the next step at this virtual time
+    Sim& after(double seconds);   // the next step this long after the previous one
+                                  // (after now when the script has run out)
     bool script_done() const;
 
     // Virtual seconds the program may wait for input with nothing left in
@@ -59,12 +59,12 @@ public:
     double seconds() const;
 
     // ---- What the screen shows ------------------------------------------
-    uint8_t ch(int row, int column) const;         // of the adapter's video memory
+    uint8_t ch(int row, int column) const;   // of the adapter's video memory
     uint8_t attr(int row, int column) const;
-    std::string row_text(int row) const;           // 80 characters as UTF-8
-    std::string screen() const;                    // 25 lines as UTF-8, '\n' after each
-    std::string attributes() const;                // 25 lines of 80 two-digit hex attributes
-    std::string dump() const;                      // screen, attributes, cursor
+    std::string row_text(int row) const;   // 80 characters as UTF-8
+    std::string screen() const;            // 25 lines as UTF-8, '\n' after each
+    std::string attributes() const;        // 25 lines of 80 two-digit hex attributes
+    std::string dump() const;              // screen, attributes, cursor
 
     // Bell rings (BIOS teletype 07h, and the beep of a full keyboard buffer).
     int bells() const;
@@ -84,10 +84,10 @@ private:
     enum class StepTime : uint8_t { on_wait, at, after };
     struct Step {
         StepKind kind;
-        uint16_t code;      // key code or button bits
-        int dx, dy;         // mickeys
+        uint16_t code;   // key code or button bits
+        int dx, dy;      // mickeys
         StepTime timing;
-        double seconds;     // at: the virtual time; after: since the step before
+        double seconds;   // at: the virtual time; after: since the step before
         std::function<void()> probe;
     };
     Sim& add(Step step);
@@ -103,10 +103,10 @@ private:
     uint64_t now_ = 0;
     double stuck_after_ = 10, time_limit_ = 3600;
     uint64_t waiting_since_ = 0;
-    bool waiting_ = false;      // waiting for input with the script exhausted
-    bool advancing_ = false;    // in advance(): no stuck or time-limit checks
+    bool waiting_ = false;     // waiting for input with the script exhausted
+    bool advancing_ = false;   // in advance(): no stuck or time-limit checks
     uint64_t advance_to_ = 0;
-    bool running_ = false;      // in run()
+    bool running_ = false;   // in run()
     uint64_t run_start_ = 0;
     int bells_ = 0;
     int screen_uses_ = 0;

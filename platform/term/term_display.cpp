@@ -53,7 +53,7 @@ void write_all(const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
 }
-}  // namespace
+}   // namespace
 
 struct TermDisplayState {
     SCREEN* screen = nullptr;
@@ -75,7 +75,8 @@ struct TermDisplayState {
         auto found = pairs.find(key);
         if (found != pairs.end()) return found->second;
         short pair = 0;
-        if (next_pair < COLOR_PAIRS && init_pair(next_pair, static_cast<short>(fg), static_cast<short>(bg)) == OK)
+        if (next_pair < COLOR_PAIRS &&
+            init_pair(next_pair, static_cast<short>(fg), static_cast<short>(bg)) == OK)
             pair = next_pair++;
         pairs.emplace(key, pair);
         return pair;
@@ -150,8 +151,8 @@ bool TermDisplay::start(bool colour, std::string* error) {
 
     std::string off = modes_off;
     if (state_->cursor_style) off += unpadded(tigetstr("Se"));
-    std::string restore = off + unpadded(tigetstr("sgr0")) + unpadded(tigetstr("cnorm")) +
-                          unpadded(tigetstr("rmcup"));
+    std::string restore =
+        off + unpadded(tigetstr("sgr0")) + unpadded(tigetstr("cnorm")) + unpadded(tigetstr("rmcup"));
     std::string resume = unpadded(tigetstr("smcup")) + modes_on;
     termios running;
     tcgetattr(STDIN_FILENO, &running);
@@ -160,15 +161,13 @@ bool TermDisplay::start(bool colour, std::string* error) {
     return true;
 }
 
-void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int cursor_row,
-                          int cursor_column) {
+void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int cursor_row, int cursor_column) {
     TermDisplayState& s = *state_;
     if (!s.screen) return;
     if (LINES < pc_rows || COLS < pc_columns) {
         if (!s.notice_shown) {
             erase();
-            for (int line = 0; line < 2 && line < LINES; ++line)
-                mvaddnstr(line, 0, notice[line], COLS);
+            for (int line = 0; line < 2 && line < LINES; ++line) mvaddnstr(line, 0, notice[line], COLS);
             curs_set(0);
             refresh();
             s.notice_shown = true;
@@ -176,8 +175,8 @@ void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int curso
         s.force = true;
         return;
     }
-    bool cursor_same = cursor_shape == s.shown_shape && cursor_row == s.shown_row &&
-                       cursor_column == s.shown_column;
+    bool cursor_same =
+        cursor_shape == s.shown_shape && cursor_row == s.shown_row && cursor_column == s.shown_column;
     if (!s.force && cursor_same && std::memcmp(cells, s.shown, cell_bytes) == 0) return;
     for (int index = 0; index < pc_rows * pc_columns; ++index)
         if (s.force || std::memcmp(cells + index * 2, s.shown + index * 2, 2) != 0) s.draw_cell(index, cells);

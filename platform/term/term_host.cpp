@@ -2,6 +2,9 @@
 // idle a poll() on the terminal's input, its screen presented at each idle.
 #include "platform/term/term_host.h"
 
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -10,10 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <langinfo.h>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/bios.h"
@@ -167,16 +167,15 @@ public:
 private:
     uint64_t cycles_at(uint64_t ns) const {
         uint64_t elapsed = ns - start_ns_;
-        return elapsed / 1'000'000'000u * pc_timer_hz + elapsed % 1'000'000'000u * pc_timer_hz / 1'000'000'000u;
+        return elapsed / 1'000'000'000u * pc_timer_hz +
+               elapsed % 1'000'000'000u * pc_timer_hz / 1'000'000'000u;
     }
     uint64_t ns_at(uint64_t cycles) const {
         return start_ns_ + cycles / pc_timer_hz * 1'000'000'000u +
                (cycles % pc_timer_hz * 1'000'000'000u + pc_timer_hz - 1) / pc_timer_hz;
     }
 
-    const uint8_t* video() const {
-        return pc_adapter_memory();
-    }
+    const uint8_t* video() const { return pc_adapter_memory(); }
 
     void present() {
         display_.present(video(), bios_cursor_shape(), bios_cursor_row(), bios_cursor_column());
@@ -224,16 +223,14 @@ private:
             delivered = true;
             uint16_t before = buttons_;
             switch (event.kind) {
-            case TermEvent::Kind::key:
-                release_buttons();
-                bios_push_key(event.code);
-                break;
-            case TermEvent::Kind::refused:
-                bell();
-                break;
-            case TermEvent::Kind::mouse: mouse(event); break;
-            case TermEvent::Kind::focus_out: release_buttons(); break;
-            case TermEvent::Kind::focus_in: break;
+                case TermEvent::Kind::key:
+                    release_buttons();
+                    bios_push_key(event.code);
+                    break;
+                case TermEvent::Kind::refused: bell(); break;
+                case TermEvent::Kind::mouse: mouse(event); break;
+                case TermEvent::Kind::focus_out: release_buttons(); break;
+                case TermEvent::Kind::focus_in: break;
             }
             if (buttons_ != before) break;
         }
@@ -305,7 +302,7 @@ void use_locale() {
     const char* codeset = nl_langinfo(CODESET);
     if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
-}  // namespace
+}   // namespace
 
 int term_run(int (*entry)(), const PcConfig& config) {
     use_locale();

@@ -11,44 +11,58 @@
 namespace {
 constexpr uint8_t esc = 0x1B;
 
-struct LetterKey { uint8_t final; uint16_t code; };
+struct LetterKey {
+    uint8_t final;
+    uint16_t code;
+};
 // CSI and SS3 finals of the cursor block (both dialects).
 constexpr LetterKey cursor_keys[] = {
-    {'A', key::up}, {'B', key::down}, {'C', key::right}, {'D', key::left},
-    {'H', key::home}, {'F', key::end},
+    {'A', key::up},
+    {'B', key::down},
+    {'C', key::right},
+    {'D', key::left},
+    {'H', key::home},
+    {'F', key::end},
     // xterm's F1-F4 with a modifier: ESC [ 1;5P
-    {'P', key::f1}, {'Q', key::f2}, {'R', key::f3}, {'S', key::f4},
+    {'P', key::f1},
+    {'Q', key::f2},
+    {'R', key::f3},
+    {'S', key::f4},
 };
 // SS3 only: the keypad in application mode.
 constexpr LetterKey ss3_keys[] = {
-    {'M', key::enter},
-    {'p', key::of_char('0')}, {'q', key::of_char('1')}, {'r', key::of_char('2')},
-    {'s', key::of_char('3')}, {'t', key::of_char('4')}, {'v', key::of_char('6')},
-    {'w', key::of_char('7')}, {'x', key::of_char('8')}, {'y', key::of_char('9')},
-    {'j', key::of_char('*')}, {'k', key::of_char('+')}, {'l', key::of_char('+')},
-    {'m', key::of_char('-')}, {'n', key::of_char('.')}, {'o', key::of_char('/')},
+    {'M', key::enter},        {'p', key::of_char('0')}, {'q', key::of_char('1')}, {'r', key::of_char('2')},
+    {'s', key::of_char('3')}, {'t', key::of_char('4')}, {'v', key::of_char('6')}, {'w', key::of_char('7')},
+    {'x', key::of_char('8')}, {'y', key::of_char('9')}, {'j', key::of_char('*')}, {'k', key::of_char('+')},
+    {'l', key::of_char('+')}, {'m', key::of_char('-')}, {'n', key::of_char('.')}, {'o', key::of_char('/')},
     {'X', key::of_char('=')},
 };
 // rxvt's Ctrl+arrows (SS3) and Shift+arrows (CSI).
 constexpr LetterKey rxvt_arrows[] = {
-    {'a', key::up}, {'b', key::down}, {'c', key::right}, {'d', key::left},
+    {'a', key::up},
+    {'b', key::down},
+    {'c', key::right},
+    {'d', key::left},
 };
 
-struct NumberKey { int number; uint16_t code; };
+struct NumberKey {
+    int number;
+    uint16_t code;
+};
 // ESC [ n ~ (VT220 and rxvt numbering; rxvt ends with ^ $ @ for modifiers).
 constexpr NumberKey tilde_keys[] = {
-    {1, key::home}, {2, key::insert}, {3, key::del}, {4, key::end}, {5, key::page_up},
-    {6, key::page_down}, {7, key::home}, {8, key::end}, {11, key::f1}, {12, key::f2},
-    {13, key::f3}, {14, key::f4}, {15, key::f5}, {17, key::f6}, {18, key::f7},
-    {19, key::f8}, {20, key::f9}, {21, key::f10},
+    {1, key::home}, {2, key::insert}, {3, key::del}, {4, key::end}, {5, key::page_up}, {6, key::page_down},
+    {7, key::home}, {8, key::end},    {11, key::f1}, {12, key::f2}, {13, key::f3},     {14, key::f4},
+    {15, key::f5},  {17, key::f6},    {18, key::f7}, {19, key::f8}, {20, key::f9},     {21, key::f10},
 };
 
 // The keys whose Ctrl form has a code of its own (the rest keep their code).
-struct CtrlKey { uint16_t code, ctrl; };
+struct CtrlKey {
+    uint16_t code, ctrl;
+};
 constexpr CtrlKey ctrl_keys[] = {
-    {key::left, key::ctrl_left}, {key::right, key::ctrl_right}, {key::end, key::ctrl_end},
-    {key::home, key::ctrl_home}, {key::page_up, key::ctrl_page_up},
-    {key::page_down, key::ctrl_page_down},
+    {key::left, key::ctrl_left}, {key::right, key::ctrl_right},     {key::end, key::ctrl_end},
+    {key::home, key::ctrl_home}, {key::page_up, key::ctrl_page_up}, {key::page_down, key::ctrl_page_down},
 };
 
 template <class Table, class Value>
@@ -139,7 +153,7 @@ CsiParameters parse_parameters(const uint8_t* p, size_t n) {
     }
     return result;
 }
-}  // namespace
+}   // namespace
 
 int term_key_of_unicode(uint32_t unicode) {
     int code = cp437_from_unicode(unicode);
@@ -185,8 +199,7 @@ void TermDecoder::run(bool final, std::vector<TermEvent>& out) {
 
 // One key, report or character from the start of p; 0 when p holds only
 // the beginning of one and more bytes may come.
-size_t TermDecoder::decode_one(const uint8_t* p, size_t n, bool final,
-                               std::vector<TermEvent>& out) {
+size_t TermDecoder::decode_one(const uint8_t* p, size_t n, bool final, std::vector<TermEvent>& out) {
     if (p[0] == esc) return decode_escape(p, n, final, out);
     if (p[0] < 0x80) {
         emit_key(out, ascii_key(p[0]));
@@ -223,8 +236,7 @@ size_t TermDecoder::decode_one(const uint8_t* p, size_t n, bool final,
     return length;
 }
 
-size_t TermDecoder::decode_escape(const uint8_t* p, size_t n, bool final,
-                                  std::vector<TermEvent>& out) {
+size_t TermDecoder::decode_escape(const uint8_t* p, size_t n, bool final, std::vector<TermEvent>& out) {
     if (n == 1) {
         if (!final) return 0;
         emit_key(out, key::escape);
@@ -242,8 +254,7 @@ size_t TermDecoder::decode_escape(const uint8_t* p, size_t n, bool final,
     return 1;
 }
 
-size_t TermDecoder::decode_csi(const uint8_t* p, size_t n, bool final,
-                               std::vector<TermEvent>& out) {
+size_t TermDecoder::decode_csi(const uint8_t* p, size_t n, bool final, std::vector<TermEvent>& out) {
     if (n == 2) {
         if (!final) return 0;
         emit_key(out, key::escape);   // ESC [ alone: Escape, then '['
@@ -278,8 +289,8 @@ size_t TermDecoder::decode_csi(const uint8_t* p, size_t n, bool final,
     if (prefix == '<') {
         TermMouseReport report;
         if ((final_byte == 'M' || final_byte == 'm') && params.count == 3 &&
-            term_mouse_sgr(params.value[0], params.value[1], params.value[2], final_byte == 'm',
-                           held_, report))
+            term_mouse_sgr(params.value[0], params.value[1], params.value[2], final_byte == 'm', held_,
+                           report))
             emit_mouse(out, report);
         return length;
     }
@@ -307,15 +318,17 @@ size_t TermDecoder::decode_csi(const uint8_t* p, size_t n, bool final,
     if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
         const uint16_t* code = params.count >= 1 ? find_number(params.value[0]) : nullptr;
         if (!code) return length;
-        int modifier = final_byte == '^' ? 5 : final_byte == '$' ? 2 : final_byte == '@' ? 6
-                       : params.count >= 2 ? params.value[1] : 1;
+        int modifier = final_byte == '^'   ? 5
+                       : final_byte == '$' ? 2
+                       : final_byte == '@' ? 6
+                       : params.count >= 2 ? params.value[1]
+                                           : 1;
         emit_key(out, with_modifiers(*code, modifier));
     }
     return length;
 }
 
-size_t TermDecoder::decode_ss3(const uint8_t* p, size_t n, bool final,
-                               std::vector<TermEvent>& out) {
+size_t TermDecoder::decode_ss3(const uint8_t* p, size_t n, bool final, std::vector<TermEvent>& out) {
     if (n == 2) {
         if (!final) return 0;
         emit_key(out, key::alt('o'));   // ESC O alone: Alt+O

@@ -13,9 +13,9 @@
 
 struct TermEvent {
     enum class Kind : uint8_t {
-        key,        // code: the BIOS key code
-        refused,    // a character with no code in the PC's character set
-        mouse,      // column, row, buttons
+        key,       // code: the BIOS key code
+        refused,   // a character with no code in the PC's character set
+        mouse,     // column, row, buttons
         focus_in,
         focus_out,
     };

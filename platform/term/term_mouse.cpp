@@ -25,7 +25,7 @@ void apply(int b, bool release, uint16_t& held) {
     else
         held = static_cast<uint16_t>(held | driver_bit[number]);
 }
-}  // namespace
+}   // namespace
 
 bool term_mouse_sgr(int b, int x, int y, bool release, uint16_t& held, TermMouseReport& out) {
     if (b < 0 || x < 1 || y < 1) return false;

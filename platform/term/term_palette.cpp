@@ -28,7 +28,7 @@ long distance(uint32_t a, uint32_t b) {
     }
     return total;
 }
-}  // namespace
+}   // namespace
 
 int term_colour_256(int pc) {
     uint32_t want = pc_rgb[pc & 15];

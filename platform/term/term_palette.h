@@ -11,7 +11,7 @@ constexpr int term_curses_colour(int pc) { return (pc & 0xA) | (pc & 1) << 2 | (
 int term_colour_256(int pc);
 
 struct TermStyle {
-    int fg = 7, bg = 0;     // terminal colour numbers (unused on monochrome)
+    int fg = 7, bg = 0;   // terminal colour numbers (unused on monochrome)
     bool bold = false, blink = false, underline = false, reverse = false, invisible = false;
 };
 

@@ -87,7 +87,7 @@ void on_resize(int) {
 }
 
 void at_exit() { restore_now(); }
-}  // namespace
+}   // namespace
 
 int term_signals_install() {
     if (wake_pipe[0] >= 0) return wake_pipe[0];
@@ -121,8 +121,8 @@ int term_signals_install() {
     return wake_pipe[0];
 }
 
-void term_signals_arm(const std::string& restore, const std::string& resume,
-                      const termios& saved, const termios& running) {
+void term_signals_arm(const std::string& restore, const std::string& resume, const termios& saved,
+                      const termios& running) {
     armed = 0;
     restore_length = restore.size() < sizeof restore_buffer ? restore.size() : sizeof restore_buffer;
     std::memcpy(restore_buffer, restore.data(), restore_length);
@@ -137,8 +137,7 @@ void term_signals_disarm() { armed = 0; }
 
 bool term_signals_take_resize() {
     char drain[64];
-    while (wake_pipe[0] >= 0 && read(wake_pipe[0], drain, sizeof drain) > 0) {
-    }
+    while (wake_pipe[0] >= 0 && read(wake_pipe[0], drain, sizeof drain) > 0) {}
     if (!resize_pending) return false;
     resize_pending = 0;
     return true;

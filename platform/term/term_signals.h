@@ -16,8 +16,8 @@ int term_signals_install();
 // is, then the terminal modes `saved` are set again. A stop from outside
 // (SIGTSTP) restores it the same way; on SIGCONT `resume` is written, the
 // program's modes `running` come back and the screen is drawn afresh.
-void term_signals_arm(const std::string& restore, const std::string& resume,
-                      const termios& saved, const termios& running);
+void term_signals_arm(const std::string& restore, const std::string& resume, const termios& saved,
+                      const termios& running);
 // The terminal is back to normal: signals have nothing left to restore.
 void term_signals_disarm();
 

@@ -14,17 +14,40 @@
 namespace {
 bool capability(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
 
-struct Named { const char* capability; uint16_t code; };
-constexpr Named named_keys[] = {
-    {"kf1", key::f1}, {"kf2", key::f2}, {"kf3", key::f3}, {"kf4", key::f4}, {"kf5", key::f5},
-    {"kf6", key::f6}, {"kf7", key::f7}, {"kf8", key::f8}, {"kf9", key::f9}, {"kf10", key::f10},
-    {"khome", key::home}, {"kend", key::end}, {"kcuu1", key::up}, {"kcud1", key::down},
-    {"kcub1", key::left}, {"kcuf1", key::right}, {"kpp", key::page_up}, {"knp", key::page_down},
-    {"kich1", key::insert}, {"kdch1", key::del}, {"kcbt", 0x0F00},
-    {"kLFT5", key::ctrl_left}, {"kRIT5", key::ctrl_right}, {"kEND5", key::ctrl_end},
-    {"kHOM5", key::ctrl_home}, {"kPRV5", key::ctrl_page_up}, {"kNXT5", key::ctrl_page_down},
+struct Named {
+    const char* capability;
+    uint16_t code;
 };
-}  // namespace
+constexpr Named named_keys[] = {
+    {"kf1", key::f1},
+    {"kf2", key::f2},
+    {"kf3", key::f3},
+    {"kf4", key::f4},
+    {"kf5", key::f5},
+    {"kf6", key::f6},
+    {"kf7", key::f7},
+    {"kf8", key::f8},
+    {"kf9", key::f9},
+    {"kf10", key::f10},
+    {"khome", key::home},
+    {"kend", key::end},
+    {"kcuu1", key::up},
+    {"kcud1", key::down},
+    {"kcub1", key::left},
+    {"kcuf1", key::right},
+    {"kpp", key::page_up},
+    {"knp", key::page_down},
+    {"kich1", key::insert},
+    {"kdch1", key::del},
+    {"kcbt", 0x0F00},
+    {"kLFT5", key::ctrl_left},
+    {"kRIT5", key::ctrl_right},
+    {"kEND5", key::ctrl_end},
+    {"kHOM5", key::ctrl_home},
+    {"kPRV5", key::ctrl_page_up},
+    {"kNXT5", key::ctrl_page_down},
+};
+}   // namespace
 
 void term_add_terminfo_keys(TermDecoder& decoder) {
     for (const Named& named : named_keys) {

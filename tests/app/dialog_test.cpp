@@ -13,8 +13,8 @@
 #include "platform/hardware.h"
 #include "platform/host.h"
 #include "platform/keys.h"
-#include "tests/support/app_run.h"
 #include "platform/pc/pc_probes.h"
+#include "tests/support/app_run.h"
 
 namespace {
 
@@ -166,7 +166,8 @@ TEST_F(Dialogs, QuestionDefaultsAndAnswers) {
         EXPECT_EQ(call.result, c.answer) << c.what;
         EXPECT_TRUE(one.script_done()) << c.what;
         EXPECT_NE(std::string(pc_console_transcript()).find("File already exists. Replace?"),
-                  std::string::npos) << c.what;
+                  std::string::npos)
+            << c.what;
     }
 }
 
@@ -221,4 +222,4 @@ TEST_F(Dialogs, ErrorWindowClosesOnAMouseMove) {
     EXPECT_FALSE(on_screen(sim, "Nonexistent filename")) << "the window closed";
 }
 
-}  // namespace
+}   // namespace

@@ -119,7 +119,10 @@ TEST(Mxconv, StatusesAndMessages) {
         {"out of range", {"asc2prn", "BIG.ASC", "OUT2"}, 1, "mxconv: Page file read error."},
         {"a full disk", {"-f", "int2asc", "SONG.INT", "/dev/full"}, 1, "mxconv: File write error."},
         {"no input", {"int2asc", "NONE.INT", "OUT3"}, 3, "Filename error: NONE.INT "},
-        {"output is the input", {"-f", "int2asc", "SONG.INT", "song.int"}, 3, "Output file is the input file."},
+        {"output is the input",
+         {"-f", "int2asc", "SONG.INT", "song.int"},
+         3,
+         "Output file is the input file."},
         {"no arguments", {}, 2, "Usage: mxconv"},
         {"unknown direction", {"int2txt", "SONG.INT", "OUT4"}, 2, "unknown direction"},
         {"unknown option", {"-x", "int2asc", "SONG.INT", "OUT5"}, 2, "unknown option"},
@@ -155,4 +158,4 @@ TEST(Mxconv, NeverReplacesWithoutForce) {
     EXPECT_NE(read_file("SONG.ASC"), "mine");
 }
 
-}  // namespace
+}   // namespace

@@ -10,8 +10,8 @@
 #include "app/converter.h"
 #include "platform/bios.h"
 #include "platform/keys.h"
-#include "tests/support/app_run.h"
 #include "platform/pc/pc_probes.h"
+#include "tests/support/app_run.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ TEST(Menu, EscapeSpaceAndTheRightButtonEndTheProgram) {
         bool mouse;
         uint16_t key;
     };
-    const Case cases[] = {{"Escape", false, key::escape}, {"Space", false, key::space},
-                          {"right button", true, 0}};
+    const Case cases[] = {
+        {"Escape", false, key::escape}, {"Space", false, key::space}, {"right button", true, 0}};
     for (const Case& c : cases) {
         AppRun app;
         if (c.mouse)
@@ -153,7 +153,8 @@ TEST(Menu, MainWindowMissing) {
 
 TEST_F(Program, EachConversionFromTheMenu) {
     const std::string page = seven.substr(0, 12) + seven.substr(0, 12);
-    const std::string page_text = "     1     2     3     4     5     6\r\n     1     2     3     4     5     6\r\n\r\n";
+    const std::string page_text =
+        "     1     2     3     4     5     6\r\n     1     2     3     4     5     6\r\n\r\n";
     write_file("SONG.INT", seven);
     write_file("PAGE.PRN", page);
     write_file("TEXT.ASC", seven_line + seven_line);
@@ -183,9 +184,9 @@ TEST_F(Program, EachConversionFromTheMenu) {
     EXPECT_EQ(read_file("SONG.ASC"), seven_line + "\r\n");
     EXPECT_EQ(read_file("PAGE.ASC"), page_text);
     EXPECT_EQ(read_file("TEXT.PRN"), seven + seven);
-    EXPECT_EQ(read_file("PTEXT.PRN"),
-              std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00"
-                          "\xFF\xFF\xFE\xFF\xFD\xFF\xFC\xFF\xFB\xFF\xFA\xFF", 24));
+    EXPECT_EQ(read_file("PTEXT.PRN"), std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00"
+                                                  "\xFF\xFF\xFE\xFF\xFD\xFF\xFC\xFF\xFB\xFF\xFA\xFF",
+                                                  24));
     EXPECT_TRUE(screen_blank(sim));
 }
 
@@ -475,4 +476,4 @@ TEST_F(Program, LongNameIsRefusedNotOverrun) {
     EXPECT_EQ(read_file(fits + ".ASC"), seven_line + "\r\n");
 }
 
-}  // namespace
+}   // namespace

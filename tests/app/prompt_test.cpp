@@ -31,8 +31,8 @@ TEST(Names, BaseName) {
     const Case cases[] = {
         {"C:\\DATA\\SONG.INT", "C:\\DATA\\SONG"},
         {"A.B.C", "A.B"},
-        {".INT", ".INT"},              // the first character is not looked at
-        {"C:\\V1.0\\SONG", "C:\\V1"},  // only the last '.' and what follows it go
+        {".INT", ".INT"},               // the first character is not looked at
+        {"C:\\V1.0\\SONG", "C:\\V1"},   // only the last '.' and what follows it go
         {"SONG", "SONG"},
         {"", ""},
     };
@@ -80,7 +80,7 @@ TEST(Prompt, DefaultNameAndItsExtension) {
         {"SONG", "SONG.INT", "SONG.INT"},
         {"SONG.TXT", "SONG.TXT", "SONG.TXT"},
         {"C:\\V1.0\\SONG", "C:\\V1.0\\SONG", "C:\\V1.0\\SONG"},   // a '.' anywhere counts
-        {"", "", ""},                                           // an empty name stays empty
+        {"", "", ""},                                             // an empty name stays empty
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -122,8 +122,8 @@ std::string source_of(const std::string& name) {
 // MX.WLB of the program's windows, with `from` replaced by `to` in one source.
 void library_with(const std::string& file, const std::string& from, const std::string& to) {
     std::vector<std::string> args{std::string(MX_BINARY_DIR) + "/wlbuild", "build", "MX.WLB"};
-    for (const char* f : {"errwin.win.txt", "fname.win.txt", "msgbox.win.txt", "mx2asc.win.txt",
-                          "yesno.win.txt"}) {
+    for (const char* f :
+         {"errwin.win.txt", "fname.win.txt", "msgbox.win.txt", "mx2asc.win.txt", "yesno.win.txt"}) {
         std::string text = source_of(f);
         if (file == f) {
             size_t at = text.find(from);
@@ -221,4 +221,4 @@ TEST(MissingWindows, ConversionGoesOnWithoutItsProgressWindow) {
     EXPECT_EQ(read_file("SONG.ASC"), "     1     2     3     4     5     6     7\r\n\r\n");
 }
 
-}  // namespace
+}   // namespace

@@ -13,8 +13,8 @@
 #include "platform/bios.h"
 #include "platform/dos_crt.h"
 #include "platform/keys.h"
-#include "tests/support/app_run.h"
 #include "platform/pc/pc_probes.h"
+#include "tests/support/app_run.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(Startup, LibraryPathFromMelodax) {
         {"..\\MUSIC", "..\\MUSIC\\MX"},
         {"/opt/melodax/", "/opt/melodax/MX"},   // '/' ends a directory too
         {nullptr, cwd + "\\MX"},
-        {"", cwd + "\\MX"},                      // empty: as if not set
+        {"", cwd + "\\MX"},   // empty: as if not set
         {"C:\\", "C:\\MX"},
     };
     for (const Case& c : cases) {
@@ -87,8 +87,7 @@ TEST(Startup, NoLibrary) {
     AppRun app({}, false);
     EXPECT_EQ(app.run(), 0);
     EXPECT_STREQ(pc_console_transcript(), "\nCan't open window library!\n");
-    for (int row = 0; row < 25; ++row)
-        EXPECT_EQ(app.sim.row_text(row).find("MX2ASC"), std::string::npos);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(app.sim.row_text(row).find("MX2ASC"), std::string::npos);
     // Bare line feeds: down a row each, never back to the first column.
     EXPECT_EQ(find_on_row(app.sim, 1, "Can't open window library!"), 0) << app.sim.dump();
     EXPECT_EQ(bios_cursor_row(), 2);
@@ -105,9 +104,9 @@ TEST(Startup, MelodaxTooLongGivesTheMessage) {
 
 struct RunCase {
     const char* what;
-    std::string subdir;      // where the library lies, under the scratch directory
-    std::string library;     // its file name there
-    std::string melodax;     // relative to the scratch directory ("" not set)
+    std::string subdir;    // where the library lies, under the scratch directory
+    std::string library;   // its file name there
+    std::string melodax;   // relative to the scratch directory ("" not set)
 };
 
 // The program finds its library and runs; Escape ends it.
@@ -136,4 +135,4 @@ TEST(Startup, FindsTheLibrary) {
     }
 }
 
-}  // namespace
+}   // namespace

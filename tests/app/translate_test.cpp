@@ -66,12 +66,10 @@ TEST_F(Translate, BinaryToTextByteExact) {
     const Case cases[] = {
         {"empty input: one empty line", 0, "", "\r\n"},
         {"28 bytes: two lines and an empty one", 0, seven + seven, line7 + line7 + "\r\n"},
-        {"30 bytes: a last line of one value", 0, seven + seven + words({-1}),
-         line7 + line7 + "    -1\r\n"},
+        {"30 bytes: a last line of one value", 0, seven + seven + words({-1}), line7 + line7 + "    -1\r\n"},
         {"31 bytes: the lone byte dropped", 0, seven + seven + words({-1}) + "x",
          line7 + line7 + "    -1\r\n"},
-        {"0 as five blanks and 0; -32768 touching", 0,
-         words({0, -32768, -32768, 32767, -10000, -9999, 10}),
+        {"0 as five blanks and 0; -32768 touching", 0, words({0, -32768, -32768, 32767, -10000, -9999, 10}),
          "     0-32768-32768 32767-10000 -9999    10\r\n\r\n"},
         {"page line of 36 characters", 1, words({1, -2, 300, -4000, 32767, -32768}),
          "     1    -2   300 -4000 32767-32768\r\n\r\n"},
@@ -214,21 +212,21 @@ TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
         "     1     2     3     4     5     6     7\r\n",
         " 12345-32768-32768 32767-10000 -9999    10\r\n",
         "     0    -1     9   -99   100  -999  1000\r\n",
-        "     1     2    x3     4     5     6     7\r\n",       // a bad character
-        "     1 32768     3     4     5     6     7\r\n",       // out of range
+        "     1     2    x3     4     5     6     7\r\n",   // a bad character
+        "     1 32768     3     4     5     6     7\r\n",   // out of range
         "     1-32769     3     4     5     6     7\r\n",
-        "     1123456     3     4     5     6     7\r\n",       // digits touching a field
-        "     1     2     3     4     5     6     78\r\n",      // and the record's last
-        "     1012345     3     4     5     6     7\r\n",       // a field of six digits
-        "     1    -0 -0001  - 12    +5     6     7\r\n",       // odd signs
-        "     1     2  0042 00005     5     6     7\r\n",       // leading zeros
-        "     1\t    2    +3     4     5     6     7\r\n",      // a tab, a plus sign
-        "     1     2     3\x1A    4     5     6     7\r\n",     // Ctrl-Z ends the text
-        "     1     2\r    3     4     5     6     7\r\n",       // a lone CR
-        "     1     2     3     4     5     6     7     8\r\n", // more values than a record
-        "\r\n     1     2     3     4     5     6     7\n",     // an empty line, a bare LF
-        "     1    - 5     3     4     5     6     7\r\n",       // a sign alone
-        "          1     2     3     4     5     6     7\r\n",  // more than six blanks
+        "     1123456     3     4     5     6     7\r\n",         // digits touching a field
+        "     1     2     3     4     5     6     78\r\n",        // and the record's last
+        "     1012345     3     4     5     6     7\r\n",         // a field of six digits
+        "     1    -0 -0001  - 12    +5     6     7\r\n",         // odd signs
+        "     1     2  0042 00005     5     6     7\r\n",         // leading zeros
+        "     1\t    2    +3     4     5     6     7\r\n",        // a tab, a plus sign
+        "     1     2     3\x1A    4     5     6     7\r\n",      // Ctrl-Z ends the text
+        "     1     2\r    3     4     5     6     7\r\n",        // a lone CR
+        "     1     2     3     4     5     6     7     8\r\n",   // more values than a record
+        "\r\n     1     2     3     4     5     6     7\n",       // an empty line, a bare LF
+        "     1    - 5     3     4     5     6     7\r\n",        // a sign alone
+        "          1     2     3     4     5     6     7\r\n",    // more than six blanks
     };
     // Lines of the program's own form up to just before the buffer's end.
     std::string filler;
@@ -268,8 +266,7 @@ TEST_F(Translate, RoundTripOfEveryLength) {
             ASSERT_EQ(text.result, 0) << n;
             Outcome back = run(kind + 2, text.output);
             ASSERT_EQ(back.result, 0) << n;
-            ASSERT_EQ(back.output, binary.substr(0, n & ~size_t{1}))
-                << "kind " << kind << " length " << n;
+            ASSERT_EQ(back.output, binary.substr(0, n & ~size_t{1})) << "kind " << kind << " length " << n;
         }
     }
 }
@@ -317,4 +314,4 @@ TEST_F(Translate, ReadErrorThatNeverEndsStopsAfterOneMessage) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -19,7 +19,7 @@ namespace field_test {
 // What the check and pick functions saw and how they answer.
 struct Probe {
     int check_calls = 0;
-    int refusals = 0;               // the check function answers 0 this many times first
+    int refusals = 0;                   // the check function answers 0 this many times first
     std::vector<std::string> checked;   // the working text at each check
     std::vector<uint16_t> keys_at_check;
     int pick_calls = 0;
@@ -76,7 +76,7 @@ struct FieldDef {
     const char* templ = nullptr;
     bool check = false;
     bool pick = false;
-    int width = 0;        // 0: as long as the text
+    int width = 0;   // 0: as long as the text
 };
 
 // Fields go one to a row from column 3, row 2 (1-based), attribute 07h.
@@ -105,7 +105,8 @@ struct Form {
 
 inline std::vector<std::string> working_texts() {
     std::vector<std::string> texts;
-    for (int i = 0; i < fld_state.count; ++i) texts.emplace_back(fld_state.fields[i].text, fld_state.fields[i].length);
+    for (int i = 0; i < fld_state.count; ++i)
+        texts.emplace_back(fld_state.fields[i].text, fld_state.fields[i].length);
     return texts;
 }
 
@@ -135,4 +136,4 @@ protected:
     }
 };
 
-}  // namespace field_test
+}   // namespace field_test

@@ -15,18 +15,12 @@ TEST(FieldTemplate, PicturesAcceptAndStore) {
         const char* stored;   // '~' where the character is refused
     };
     const Case cases[] = {
-        {'9', "09aZ.-+ \xE1", "09~~~~~~~"},
-        {'#', "09aZ.-+ \xE1", "09~~.-+~~"},
-        {'a', "09aZ.-+ \xE1", "~~aZ~~~~~"},
-        {'A', "09aZ.-+ \xE1", "~~AZ~~~~~"},
-        {'Y', "yYnNxa1 \xE1", "YYNN~~~~~"},
-        {'n', "09aZ.-+ \xE1", "09aZ~~~~~"},
-        {'N', "09aZ.-+ \xE1", "09AZ~~~~~"},
-        {'x', "09aZ.-+ \xE1", "09aZ.-+ \xE1"},
-        {'X', "09aZ.-+ \xE1{", "09AZ.-+ \xE1{"},
-        {'!', "09aZ.-+ \xE1", "09AZ.-+ \xE1"},
-        {'/', "09aZ.-+ \xE1", "~~~~~~~~~"},
-        {0, "09aZ.-+ \xE1", "09aZ.-+ \xE1"},   // past the template
+        {'9', "09aZ.-+ \xE1", "09~~~~~~~"},      {'#', "09aZ.-+ \xE1", "09~~.-+~~"},
+        {'a', "09aZ.-+ \xE1", "~~aZ~~~~~"},      {'A', "09aZ.-+ \xE1", "~~AZ~~~~~"},
+        {'Y', "yYnNxa1 \xE1", "YYNN~~~~~"},      {'n', "09aZ.-+ \xE1", "09aZ~~~~~"},
+        {'N', "09aZ.-+ \xE1", "09AZ~~~~~"},      {'x', "09aZ.-+ \xE1", "09aZ.-+ \xE1"},
+        {'X', "09aZ.-+ \xE1{", "09AZ.-+ \xE1{"}, {'!', "09aZ.-+ \xE1", "09AZ.-+ \xE1"},
+        {'/', "09aZ.-+ \xE1", "~~~~~~~~~"},      {0, "09aZ.-+ \xE1", "09aZ.-+ \xE1"},   // past the template
     };
     for (const Case& c : cases) {
         std::string got;
@@ -43,7 +37,7 @@ struct TypeCase {
     const char* name;
     std::vector<FieldDef> fields;
     int field, position;
-    std::string typed;           // as keys; '\r' is Enter, '\x1b' Escape
+    std::string typed;   // as keys; '\r' is Enter, '\x1b' Escape
     std::vector<std::string> texts;
     int bells = 0;
 };
@@ -59,7 +53,11 @@ std::string with(std::string base, int at, const std::string& text) {
 const std::vector<TypeCase> type_cases = {
     {"99/99 takes digits and refuses letters", {{"     ", "99/99"}}, 0, 0, "12a34", {"12/34"}, 1},
     {"39 X over 66 positions", {{blanks66, x39.c_str()}}, 0, 37, "abcd\r", {with(blanks66, 37, "ABcd")}},
-    {"the 39 X template from the start", {{blanks66, x39.c_str()}}, 0, 0, "song.int\r",
+    {"the 39 X template from the start",
+     {{blanks66, x39.c_str()}},
+     0,
+     0,
+     "song.int\r",
      {with(blanks66, 0, "SONG.INT")}},
     {"Y positions", {{"   ", "YYY"}}, 0, 0, "yxn1Y", {"YNY"}, 2},
     {"a template shorter than the field", {{"     ", "99"}}, 0, 0, "1a2b3\r", {"12b3 "}, 1},
@@ -68,10 +66,18 @@ const std::vector<TypeCase> type_cases = {
     {"numeric: digits, the point, the fraction", {{"  5.  ", "###.##"}}, 0, 0, "12.5\r", {" 12.50"}},
     {"numeric: a digit typed on the last position counts", {{"  5.  ", "###.##"}}, 0, 4, "25", {"  5.25"}},
     {"numeric: the integer part renews the fraction", {{"  5.25", "###.##"}}, 0, 2, "6\r", {"  6.00"}},
-    {"numeric: a point without one in the template moves on", {{"   ", "###"}, {"   ", "###"}}, 0, 0,
-     "4.2\r", {"  4", "  2"}},
-    {"numeric: a point moving on leaves the next number alone", {{"   ", "###"}, {"  5.25", "###.##"}}, 0, 0,
-     "4.\r", {"  4", "  5.25"}},
+    {"numeric: a point without one in the template moves on",
+     {{"   ", "###"}, {"   ", "###"}},
+     0,
+     0,
+     "4.2\r",
+     {"  4", "  2"}},
+    {"numeric: a point moving on leaves the next number alone",
+     {{"   ", "###"}, {"  5.25", "###.##"}},
+     0,
+     0,
+     "4.\r",
+     {"  4", "  5.25"}},
     {"numeric: a point in the last field leaves", {{"   ", "###"}}, 0, 0, "12.", {" 12"}},
     {"numeric: the sign", {{"     ", "#####"}}, 0, 0, "-1-2\r", {"  -12"}},
 };
@@ -175,8 +181,8 @@ TEST_F(FieldTest, TextShorterThanTheWidthMakesANarrowerField) {
 TEST_F(FieldTest, OnlyTheCurrentFieldIsDrawn) {
     Form form;
     form.define({{std::string(20, 'a'), nullptr, false, false, 8}, {"BBBB"}});
-    scr_put_text(scr_at(2, 2), 4, 0x70, "zzzz");       // over the second field
-    scr_put_text(scr_at(1, 10), 4, 0x70, "yyyy");      // just right of the first
+    scr_put_text(scr_at(2, 2), 4, 0x70, "zzzz");    // over the second field
+    scr_put_text(scr_at(1, 10), 4, 0x70, "yyyy");   // just right of the first
     sim->keys({key::end, key::left, key::of_char('Q'), key::escape});
     fld_read(0, 0);
     EXPECT_EQ(shown(3, 2, 12), "aaaaaaQayyyy");
@@ -322,7 +328,12 @@ TEST_F(FieldTest, InsertModeShowsTheBlockCursorAndLastsToTheNextInput) {
     // Still inserting at the next input, and the next form.
     sim->keys({key::f1, key::ctrl('v'), key::f1, key::ctrl('v'), key::escape});
     fld_read(0, 0);
-    EXPECT_EQ(probe.shapes, (std::vector<uint16_t>{normal, block, block, normal, }));
+    EXPECT_EQ(probe.shapes, (std::vector<uint16_t>{
+                                normal,
+                                block,
+                                block,
+                                normal,
+                            }));
     Form next;
     next.define({FieldDef{"WXYZ", nullptr, false, true}});
     sim->keys({key::f1, key::of_char('a'), key::escape});
@@ -347,7 +358,8 @@ TEST_F(FieldTest, AFormHoldsAtMost128Fields) {
         char text[8];
         std::snprintf(text, sizeof text, "F%03d", i);
         buffers.push_back(std::make_unique<Guarded>(text));
-        fld_define(1 + (i % 16) * 5, 1 + i / 16, buffers.back()->buffer(), 4, 0x07, nullptr, nullptr, nullptr);
+        fld_define(1 + (i % 16) * 5, 1 + i / 16, buffers.back()->buffer(), 4, 0x07, nullptr, nullptr,
+                   nullptr);
     }
     EXPECT_EQ(fld_state.count, 128);
     // The last field is number 127; the refused one stays out of the input.
@@ -399,8 +411,8 @@ TEST_F(FieldTest, NothingIsWrittenPastAField) {
         for (int round = 0; round < 2; ++round) {
             sim->keys({key::insert, key::end});
             for (int i = 0; i < 6; ++i) sim->type("9-.x");
-            sim->keys({key::ctrl('t'), key::ctrl('y'), key::backspace, key::del, key::ctrl('a'), key::ctrl('f'),
-                       key::end, key::ctrl_left, key::ctrl('t'), key::up, key::end});
+            sim->keys({key::ctrl('t'), key::ctrl('y'), key::backspace, key::del, key::ctrl('a'),
+                       key::ctrl('f'), key::end, key::ctrl_left, key::ctrl('t'), key::up, key::end});
             sim->type("77777777").keys({key::escape});
             // Inputs that end early leave the rest of the script to the next one.
             while (!sim->script_done()) fld_read(field, 0);
@@ -416,9 +428,9 @@ TEST_F(FieldTest, TheMouseDrivesTheCursor) {
     mouse_init();
     Form form;
     form.define({FieldDef{"ABCD", nullptr, false, true}, {"EFGH"}});
-    sim->mouse_move(8, 0).mouse_move(8, 0);            // half a cell, then the other half: right
-    sim->mouse_move(0, 16).mouse_move(0, 16);          // down
-    sim->mouse_buttons(1).mouse_buttons(0);            // left: Enter, the input ends
+    sim->mouse_move(8, 0).mouse_move(8, 0);     // half a cell, then the other half: right
+    sim->mouse_move(0, 16).mouse_move(0, 16);   // down
+    sim->mouse_buttons(1).mouse_buttons(0);     // left: Enter, the input ends
     fld_read(0, 0);
     EXPECT_TRUE(sim->script_done());
     EXPECT_EQ(fld_state.current, 1);
@@ -431,5 +443,5 @@ TEST_F(FieldTest, TheMouseDrivesTheCursor) {
     EXPECT_EQ(fld_last_key() & 0xFF, 27);
 }
 
-}  // namespace
-}  // namespace field_test
+}   // namespace
+}   // namespace field_test

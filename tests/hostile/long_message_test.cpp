@@ -50,4 +50,4 @@ TEST(LongMessages, NothingOfTheTextStaysOnceTheWindowHasClosed) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -27,7 +27,7 @@ struct Case {
     int item;
     std::string text;
     std::string binary;
-    int result;       // 0, or -1 with the conversion's read-error text once
+    int result;   // 0, or -1 with the conversion's read-error text once
 };
 
 TEST(HostileText, CarriageReturnsNulBytesAndTheBufferEnd) {
@@ -39,16 +39,18 @@ TEST(HostileText, CarriageReturnsNulBytesAndTheBufferEnd) {
         {"a lone CR ends each record", 2, line + "\r8 9 10 11 12 13 14\r", seven + second, 0},
         {"CR CR LF", 2, line + "\r\r\n", seven, 0},
         {"a lone CR at the very end", 3, "1 2 3\r", words({1, 2, 3}), 0},
-        {"a NUL byte where a value should start", 2, "1 " + std::string(1, '\0') + "2 3 4 5 6 7\r\n", words({1}), -1},
+        {"a NUL byte where a value should start", 2, "1 " + std::string(1, '\0') + "2 3 4 5 6 7\r\n",
+         words({1}), -1},
         {"a NUL byte as a record's line end", 2, line + std::string(1, '\0') + "8 9 10 11 12 13 14\r\n",
          seven + second, 0},
         {"NUL bytes only", 3, std::string(5, '\0'), "", -1},
         {"a letter as a record's line end", 2, line + "x8 9 10 11 12 13 14", seven + second, 0},
-        {"CR LF split by the buffer's end", 2, across_buffer(line + "\r\n8 9 10 11 12 13 14\r\n", line.size() + 1),
-         seven + second, 0},
-        {"a lone CR at the buffer's end", 2, across_buffer(line + "\r8 9 10 11 12 13 14\r\n", line.size() + 1),
-         seven + second, 0},
-        {"a number split by the buffer's end", 3, across_buffer("12345 -32768\r\n", 3), words({12345, -32768}), 0},
+        {"CR LF split by the buffer's end", 2,
+         across_buffer(line + "\r\n8 9 10 11 12 13 14\r\n", line.size() + 1), seven + second, 0},
+        {"a lone CR at the buffer's end", 2,
+         across_buffer(line + "\r8 9 10 11 12 13 14\r\n", line.size() + 1), seven + second, 0},
+        {"a number split by the buffer's end", 3, across_buffer("12345 -32768\r\n", 3),
+         words({12345, -32768}), 0},
         {"a sign split from its digits", 3, across_buffer("-7 8\r\n", 1), words({-7, 8}), 0},
     };
     for (const Case& c : cases) {
@@ -71,4 +73,4 @@ TEST(HostileText, CarriageReturnsNulBytesAndTheBufferEnd) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -11,8 +11,8 @@
 
 #include "platform/dos_crt.h"
 #include "platform/keys.h"
-#include "tests/support/app_run.h"
 #include "platform/pc/pc_probes.h"
+#include "tests/support/app_run.h"
 
 namespace {
 
@@ -85,4 +85,4 @@ TEST(VanishingFiles, ChangedBetweenThePromptAndTheOpen) {
     }
 }
 
-}  // namespace
+}   // namespace

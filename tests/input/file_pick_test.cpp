@@ -56,15 +56,13 @@ protected:
         mouse_init();
         for (int row = 0; row < 25; row++)
             for (int column = 0; column < 80; column++)
-                scr_put_cell(scr_at(row, column),
-                             static_cast<uint16_t>(((row * 7 + column) % 200 + 1) << 8 |
-                                                   ('!' + (row * 80 + column) % 90)));
+                scr_put_cell(scr_at(row, column), static_cast<uint16_t>(((row * 7 + column) % 200 + 1) << 8 |
+                                                                        ('!' + (row * 80 + column) % 90)));
         before_ = sim_->screen() + sim_->attributes();
         return *sim_;
     }
 
-    std::string pick(int directories = 1, const char* pattern = "*.INT", int left = 40,
-                     int top = 12) {
+    std::string pick(int directories = 1, const char* pattern = "*.INT", int left = 40, int top = 12) {
         return file_pick(left, top, 2, 8, box_attr, bar_attr, directories, pattern);
     }
 
@@ -154,7 +152,10 @@ TEST_F(PickList, ClosingGivesTheResultAndPutsTheScreenBack) {
         {"F1 on a directory", false, {key::down, key::f1}, 0, ""},
         {"Right on a file", false, {key::end, key::up, key::right}, 0, "B.INT"},
         {"F1 on the up-arrow row at the top does nothing",
-         false, {key::up, key::f1, key::down, key::down, key::down, key::enter}, 0, "A.INT"},
+         false,
+         {key::up, key::f1, key::down, key::down, key::down, key::enter},
+         0,
+         "A.INT"},
         {"both buttons on a directory", true, {}, 3, ""},
     };
     for (const Case& c : cases) {
@@ -179,7 +180,9 @@ TEST_F(PickList, EnteringDirectories) {
     const Case cases[] = {
         {"into SUB", {key::down, key::enter, key::down, key::enter}, "S.INT", dir_ / "SUB"},
         {"into SUB and back up",
-         {key::down, key::enter, key::enter, key::down, key::down, key::enter}, "A.INT", dir_},
+         {key::down, key::enter, key::enter, key::down, key::down, key::enter},
+         "A.INT",
+         dir_},
         {"a click enters", {key::down}, "S.INT", dir_ / "SUB"},
     };
     for (const Case& c : cases) {
@@ -236,8 +239,8 @@ TEST_F(PickList, AHostPathTooLongForDosIsEnteredByItsName) {
 }
 
 TEST_F(PickList, TypingALetter) {
-    for (const char* name : {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT",
-                             "A07.INT", "A08.INT", "A09.INT", "A10.INT", "B.INT", "C.INT"})
+    for (const char* name : {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT",
+                             "A08.INT", "A09.INT", "A10.INT", "B.INT", "C.INT"})
         file(name);
     struct Case {
         const char* what;
@@ -246,20 +249,27 @@ TEST_F(PickList, TypingALetter) {
         int bar;
     };
     const Case cases[] = {
-        {"b off the screen comes to the first row", {key::of_char('b')},
-         {"B.INT", "C.INT", "", "", "", "", "", ""}, first_row},
+        {"b off the screen comes to the first row",
+         {key::of_char('b')},
+         {"B.INT", "C.INT", "", "", "", "", "", ""},
+         first_row},
         {"B likewise", {key::of_char('B')}, {"B.INT", "C.INT", "", "", "", "", "", ""}, first_row},
-        {"b on the screen: the bar moves to it", {key::page_down, key::of_char('b')},
-         {"A08.INT", "A09.INT", "A10.INT", "B.INT", "C.INT", "", "", ""}, first_row + 3},
-        {"c, then a wraps round to the first entry", {key::of_char('c'), key::of_char('a')},
-         {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT",
-          "A08.INT"}, first_row},
-        {"a letter nothing starts with changes nothing", {key::of_char('z')},
-         {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT",
-          "A08.INT"}, first_row},
-        {"a on the screen moves the bar to the next A", {key::of_char('a'), key::of_char('a')},
-         {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT",
-          "A08.INT"}, first_row + 2},
+        {"b on the screen: the bar moves to it",
+         {key::page_down, key::of_char('b')},
+         {"A08.INT", "A09.INT", "A10.INT", "B.INT", "C.INT", "", "", ""},
+         first_row + 3},
+        {"c, then a wraps round to the first entry",
+         {key::of_char('c'), key::of_char('a')},
+         {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT", "A08.INT"},
+         first_row},
+        {"a letter nothing starts with changes nothing",
+         {key::of_char('z')},
+         {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT", "A08.INT"},
+         first_row},
+        {"a on the screen moves the bar to the next A",
+         {key::of_char('a'), key::of_char('a')},
+         {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT", "A08.INT"},
+         first_row + 2},
     };
     for (const Case& c : cases) {
         Sim& sim = start();
@@ -288,25 +298,36 @@ TEST_F(PickList, ScrollingKeys) {
     };
     const Case cases[] = {
         {"Ctrl+Page Down: the last entry alone", {key::ctrl_page_down}, "F20.INT", "", first_row},
-        {"Ctrl+Page Up back", {key::ctrl_page_down, key::ctrl_page_up}, "F01.INT", "F08.INT",
-         first_row},
+        {"Ctrl+Page Up back", {key::ctrl_page_down, key::ctrl_page_up}, "F01.INT", "F08.INT", first_row},
         {"Page Down: seven entries on", {key::page_down}, "F08.INT", "F15.INT", first_row},
-        {"Page Down twice, Page Up", {key::page_down, key::page_down, key::page_up}, "F08.INT",
-         "F15.INT", first_row},
-        {"Page Up on the down-arrow row stays there",
-         with(to_down_row, {key::page_down, key::page_up}), "F01.INT", "F08.INT", down_row},
-        {"Down on the down-arrow row scrolls one", with(to_down_row, {key::down}), "F02.INT",
-         "F09.INT", down_row},
-        {"Enter on the down-arrow row scrolls one", with(to_down_row, {key::enter, key::enter}),
-         "F03.INT", "F10.INT", down_row},
-        {"Up on the up-arrow row at the top changes nothing", {key::up, key::up, key::enter},
-         "F01.INT", "F08.INT", up_row},
-        {"Up on the up-arrow row scrolls back", {key::page_down, key::up, key::up}, "F07.INT",
-         "F14.INT", up_row},
-        {"Tab on the up-arrow row scrolls back like Enter", {key::page_down, key::up, key::tab},
-         "F07.INT", "F14.INT", up_row},
-        {"Tab on the down-arrow row scrolls on", with(to_down_row, {key::tab}), "F02.INT",
-         "F09.INT", down_row},
+        {"Page Down twice, Page Up",
+         {key::page_down, key::page_down, key::page_up},
+         "F08.INT",
+         "F15.INT",
+         first_row},
+        {"Page Up on the down-arrow row stays there", with(to_down_row, {key::page_down, key::page_up}),
+         "F01.INT", "F08.INT", down_row},
+        {"Down on the down-arrow row scrolls one", with(to_down_row, {key::down}), "F02.INT", "F09.INT",
+         down_row},
+        {"Enter on the down-arrow row scrolls one", with(to_down_row, {key::enter, key::enter}), "F03.INT",
+         "F10.INT", down_row},
+        {"Up on the up-arrow row at the top changes nothing",
+         {key::up, key::up, key::enter},
+         "F01.INT",
+         "F08.INT",
+         up_row},
+        {"Up on the up-arrow row scrolls back",
+         {key::page_down, key::up, key::up},
+         "F07.INT",
+         "F14.INT",
+         up_row},
+        {"Tab on the up-arrow row scrolls back like Enter",
+         {key::page_down, key::up, key::tab},
+         "F07.INT",
+         "F14.INT",
+         up_row},
+        {"Tab on the down-arrow row scrolls on", with(to_down_row, {key::tab}), "F02.INT", "F09.INT",
+         down_row},
     };
     for (const Case& c : cases) {
         Sim& sim = start();
@@ -411,9 +432,8 @@ TEST(PickSort, SignedBytesOverWholeEntries) {
         const char* name;
     };
     // Two equal entries as well: exchanging them would never end the sort.
-    const Entry entries[] = {{false, "AB.C"}, {false, "\xE9T.INT"}, {true, "ZED"},
-                             {false, "AB"},   {false, "B"},        {false, "A.X"},
-                             {true, ".."},    {false, "B"}};
+    const Entry entries[] = {{false, "AB.C"}, {false, "\xE9T.INT"}, {true, "ZED"}, {false, "AB"},
+                             {false, "B"},    {false, "A.X"},       {true, ".."},  {false, "B"}};
     PickEntry* table = pick_table();
     int n = 0;
     for (const Entry& e : entries) {
@@ -439,4 +459,4 @@ TEST(PickSort, SignedBytesOverWholeEntries) {
     }
 }
 
-}  // namespace
+}   // namespace

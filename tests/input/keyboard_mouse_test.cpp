@@ -21,7 +21,7 @@ TEST(WaitEvent, WithoutMouseGivesTheExactKeyCodes) {
     Sim sim(with_mouse(false));
     runtime_reset();
     EXPECT_EQ(mouse_init(), 0);
-    const uint16_t codes[] = {key::of_char('a'), key::f1,        key::up, key::ctrl_page_down,
+    const uint16_t codes[] = {key::of_char('a'), key::f1,       key::up,     key::ctrl_page_down,
                               key::enter,        key::alt('x'), key::escape, key::of_char(0xE1)};
     for (uint16_t code : codes) sim.key(code);
     for (uint16_t code : codes) EXPECT_EQ(wait_event(), code) << std::hex << code;
@@ -155,4 +155,4 @@ TEST(Mouse, WaitReleaseReturnsOnceTheButtonsAreUp) {
     EXPECT_GE(sim.seconds() - start, 0.25);
 }
 
-}  // namespace
+}   // namespace

@@ -62,40 +62,42 @@ struct Found {
 std::string describe(const std::vector<Found>& found) {
     std::string text;
     for (const Found& f : found)
-        text += "{" + std::to_string(f.key) + " r" + std::to_string(f.row) + " c" +
-                std::to_string(f.column) + " w" + std::to_string(f.width) + "}";
+        text += "{" + std::to_string(f.key) + " r" + std::to_string(f.row) + " c" + std::to_string(f.column) +
+                " w" + std::to_string(f.width) + "}";
     return text;
 }
 
 TEST(MenuDiscovery, VerticalRows) {
     struct Case {
         const char* what;
-        int left, right;                 // 0-based columns; rows from 5 on
+        int left, right;   // 0-based columns; rows from 5 on
         std::vector<std::string> rows;
         std::vector<Found> expected;
     };
     const std::string line(20, '\xCD');
     const Case cases[] = {
         {"texts with a blank row and a line between",
-         10, 29, {"Alpha", "", line, "Gamma", "Delta"},
+         10,
+         29,
+         {"Alpha", "", line, "Gamma", "Delta"},
          {{'A', 5, 10, 20}, {'G', 8, 10, 20}, {'D', 9, 10, 20}}},
         {"leading blanks, lower case key upper-cased",
-         10, 29, {"   beta", "  \x01x"},
+         10,
+         29,
+         {"   beta", "  \x01x"},
          {{'B', 5, 10, 20}, {'X', 6, 10, 20}}},
         {"one repeated character and blanks: no letter selects it",
-         10, 29, {"AAA", "A", "AB"},
+         10,
+         29,
+         {"AAA", "A", "AB"},
          {{0xFF, 5, 10, 20}, {0xFF, 6, 10, 20}, {'A', 7, 10, 20}}},
-        {"blanks of different codes make an item without a letter",
-         10, 29, {"~~~   "},
-         {{0xFF, 5, 10, 20}}},
-        {"only zero bytes: one repeated character",
-         10, 29, {std::string(20, '~')},
-         {}},
-        {"the search stays within the rectangle",
-         10, 14, {"     Zed", "xy   Zed"},
-         {{'X', 6, 10, 5}}},
+        {"blanks of different codes make an item without a letter", 10, 29, {"~~~   "}, {{0xFF, 5, 10, 20}}},
+        {"only zero bytes: one repeated character", 10, 29, {std::string(20, '~')}, {}},
+        {"the search stays within the rectangle", 10, 14, {"     Zed", "xy   Zed"}, {{'X', 6, 10, 5}}},
         {"one column: every non-blank character, itself the key",
-         12, 12, {"q", " ", "\xCD", "~"},
+         12,
+         12,
+         {"q", " ", "\xCD", "~"},
          {{'Q', 5, 12, 1}, {0xCD, 7, 12, 1}}},
     };
     for (const Case& c : cases) {
@@ -124,8 +126,7 @@ TEST(MenuDiscovery, HorizontalRanges) {
         {"two texts", "  ABC  DE ", {{'A', 3, 21, 5}, {'D', 3, 26, 4}}},
         {"a text in the first cell is passed over", "Yes  no  ", {{'N', 3, 24, 4}}},
         {"a text that runs into the right column is no item", "  Yes  No", {{'Y', 3, 21, 5}}},
-        {"single blanks stay inside a text", "  Save file  Quit ",
-         {{'S', 3, 21, 11}, {'Q', 3, 32, 6}}},
+        {"single blanks stay inside a text", "  Save file  Quit ", {{'S', 3, 21, 11}, {'Q', 3, 32, 6}}},
         {"a zero byte is no blank here", "  A~B  ", {{'A', 3, 21, 5}}},
         {"only blanks", "          ", {}},
         {"first cell text reaching the right column", "Yes no", {}},
@@ -166,8 +167,8 @@ void run_vertical(const char* what, const Bar& bar, const char* rows[4]) {
     runtime_reset();
     four_rows(rows[0], rows[1], rows[2], rows[3]);
     for (uint16_t k : bar.keys) sim.key(k);
-    EXPECT_EQ(menu_select(11, 6, 30, 9, bar.start, normal, highlight, bar.letter_mode,
-                          bar.edge_mode), 0) << what;
+    EXPECT_EQ(menu_select(11, 6, 30, 9, bar.start, normal, highlight, bar.letter_mode, bar.edge_mode), 0)
+        << what;
     EXPECT_EQ(menu_end_key(), bar.end_code) << what;
     EXPECT_EQ(menu_item(), bar.item) << what;
     EXPECT_TRUE(table_is_empty()) << what;
@@ -179,7 +180,10 @@ void run_vertical(const char* what, const Bar& bar, const char* rows[4]) {
 
 TEST(MenuSelect, KeysOnAVerticalBar) {
     const char* abca[4] = {"Alpha", "Bravo", "Also", "Charlie"};
-    struct Case { const char* what; Bar bar; };
+    struct Case {
+        const char* what;
+        Bar bar;
+    };
     const Case cases[] = {
         {"a moves to the next A, wrapping", {{'a', key::f1}, 0, 1, 0, 0x3B, 2}},
         {"a, a comes back to the first", {{'a', 'a', key::f1}, 0, 1, 0, 0x3B, 0}},
@@ -234,7 +238,10 @@ TEST(MenuSelect, LetterModeThreeLeavesKeysForTheCaller) {
 }
 
 TEST(MenuSelect, HorizontalBarKeysAndPainting) {
-    struct Case { const char* what; Bar bar; };
+    struct Case {
+        const char* what;
+        Bar bar;
+    };
     const Case cases[] = {
         {"Right on the last ends with 4Dh", {{key::right, key::right}, 0, 1, 1, 0x4D, 1}},
         {"Left on the first ends with 4Bh", {{key::left}, 0, 1, 1, 0x4B, 0}},
@@ -248,8 +255,9 @@ TEST(MenuSelect, HorizontalBarKeysAndPainting) {
         blank_screen();
         put(3, 20, "  ABC  DE ");
         for (uint16_t k : c.bar.keys) sim.key(k);
-        EXPECT_EQ(menu_select_row(21, 4, 30, c.bar.start, normal, highlight, c.bar.letter_mode,
-                                  c.bar.edge_mode), 0) << c.what;
+        EXPECT_EQ(
+            menu_select_row(21, 4, 30, c.bar.start, normal, highlight, c.bar.letter_mode, c.bar.edge_mode), 0)
+            << c.what;
         EXPECT_EQ(menu_end_key(), c.bar.end_code) << c.what;
         EXPECT_EQ(menu_item(), c.bar.item) << c.what;
         EXPECT_TRUE(table_is_empty()) << c.what;
@@ -257,8 +265,7 @@ TEST(MenuSelect, HorizontalBarKeysAndPainting) {
         EXPECT_EQ(sim.attr(3, 20), window) << c.what;
         for (int column = 21; column <= 29; column++) {
             bool in_result = c.bar.item == 0 ? column <= 25 : column >= 26;
-            EXPECT_EQ(sim.attr(3, column), in_result ? highlight : normal)
-                << c.what << " column " << column;
+            EXPECT_EQ(sim.attr(3, column), in_result ? highlight : normal) << c.what << " column " << column;
         }
         EXPECT_EQ(sim.attr(3, 30), window) << c.what;
     }
@@ -267,8 +274,8 @@ TEST(MenuSelect, HorizontalBarKeysAndPainting) {
 TEST(MenuSelect, MouseClicksEndOnTheItemUnderThePointer) {
     struct Case {
         const char* what;
-        int dy;            // mickeys; 16 move a vertical bar by one item
-        uint16_t buttons;  // driver bits
+        int dy;             // mickeys; 16 move a vertical bar by one item
+        uint16_t buttons;   // driver bits
         int end_code, item;
     };
     const Case cases[] = {
@@ -314,7 +321,11 @@ TEST(MenuSelect, BadAreaAndNoItemsKeepEndCodeAndItem) {
     ASSERT_EQ(menu_end_key(), 0x3C);
     ASSERT_EQ(menu_item(), 2);
     std::string attributes = sim.attributes();
-    struct Case { const char* what; int left, top, right, bottom; int result; };
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+        int result;
+    };
     const Case cases[] = {
         {"left column 0", 0, 6, 30, 9, menu_bad_area},
         {"top row 0", 11, 0, 30, 9, menu_bad_area},
@@ -325,8 +336,8 @@ TEST(MenuSelect, BadAreaAndNoItemsKeepEndCodeAndItem) {
         {"blank rows only", 11, 15, 30, 20, menu_no_items},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(menu_select(c.left, c.top, c.right, c.bottom, 0, normal, highlight, 1, 0),
-                  c.result) << c.what;
+        EXPECT_EQ(menu_select(c.left, c.top, c.right, c.bottom, 0, normal, highlight, 1, 0), c.result)
+            << c.what;
         EXPECT_EQ(menu_end_key(), 0x3C) << c.what;
         EXPECT_EQ(menu_item(), 2) << c.what;
         EXPECT_TRUE(table_is_empty()) << c.what;
@@ -351,4 +362,4 @@ TEST(MenuSelect, ABarWithoutAnyKeyOrMouseWaitsWithoutSpinning) {
     EXPECT_THROW(menu_select(11, 6, 30, 9, 0, normal, highlight, 1, 0), SimStuck);
 }
 
-}  // namespace
+}   // namespace

@@ -32,7 +32,9 @@ std::optional<uint32_t> ticks_reading(int32_t from, int32_t to) {
 }
 
 TEST(ClkDelay, ArgumentsOutOfRangeReturnFFhAtOnce) {
-    struct Case { int minutes, seconds, hundredths; };
+    struct Case {
+        int minutes, seconds, hundredths;
+    };
     const Case cases[] = {{0, 60, 0}, {0, 0, 100}, {60, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -5}};
     Sim sim;
     runtime_reset();
@@ -65,7 +67,10 @@ TEST(ClkDelay, FiftyHundredthsAcrossTheHour) {
 }
 
 TEST(ClkDelay, WaitsEndAcrossMidnightAndLongerWaitsLastTheirTime) {
-    struct Case { int32_t from; int minutes, seconds, hundredths; };
+    struct Case {
+        int32_t from;
+        int minutes, seconds, hundredths;
+    };
     const Case cases[] = {
         {at(23, 59, 59, 85), 0, 0, 50},
         {at(23, 59, 59, 94), 0, 0, 5},   // .99 is never read: the next reading is 0:00:00.00
@@ -91,4 +96,4 @@ TEST(ClkDelay, WaitsEndAcrossMidnightAndLongerWaitsLastTheirTime) {
     }
 }
 
-}  // namespace
+}   // namespace

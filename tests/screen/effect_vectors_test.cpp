@@ -16,7 +16,8 @@ std::vector<Recorded> expected_writes(const JsonValue& list) {
     std::vector<Recorded> out;
     for (const auto& w : list.items) {
         int a = w[3].as_int(), b = w[4].as_int();
-        out.push_back({w[0].as_int(), w[1].as_int(), w[2].as_int() == 0 ? image_token(a, b) : background_token(a, b)});
+        out.push_back(
+            {w[0].as_int(), w[1].as_int(), w[2].as_int() == 0 ? image_token(a, b) : background_token(a, b)});
     }
     return out;
 }
@@ -34,16 +35,19 @@ TEST_P(EffectVectors, WritesAndPausesMatchEveryEffect) {
                      std::to_string(L) + "," + std::to_string(T));
         Recording r = run_effect(effect, L, T, W, H);
         EXPECT_EQ(r.pauses(), e["pauses"].as_int());
-        if (!e["table_pauses"].is_null()) { EXPECT_EQ(r.pauses(), e["table_pauses"].as_int()); }
+        if (!e["table_pauses"].is_null()) {
+            EXPECT_EQ(r.pauses(), e["table_pauses"].as_int());
+        }
         EXPECT_EQ(r.writes(), e["writes"].as_int());
         const JsonValue& steps = e["steps"];
         for (size_t i = 0; i < steps.size() && i < r.steps.size(); i++) {
             std::vector<Recorded> want = expected_writes(steps[i]);
-            EXPECT_EQ(r.steps[i], want) << "step " << i << "\n got: " << describe(r.steps[i])
-                                        << "\nwant: " << describe(want);
+            EXPECT_EQ(r.steps[i], want)
+                << "step " << i << "\n got: " << describe(r.steps[i]) << "\nwant: " << describe(want);
         }
         std::vector<Recorded> want = expected_writes(e["final"]);
-        EXPECT_EQ(r.tail, want) << "after the last pause\n got: " << describe(r.tail) << "\nwant: " << describe(want);
+        EXPECT_EQ(r.tail, want) << "after the last pause\n got: " << describe(r.tail)
+                                << "\nwant: " << describe(want);
     }
 }
 
@@ -56,8 +60,9 @@ TEST_F(EffectPlacement, PlaceAndFitMatchTheVectors) {
         int column = p["column"].as_int(), row = p["row"].as_int();
         int W = p["W"].as_int(), H = p["H"].as_int();
         SCOPED_TRACE("column " + std::to_string(column) + " row " + std::to_string(row) + " stored " +
-                     std::to_string(p["stored_col"].as_int()) + "," + std::to_string(p["stored_row"].as_int()) +
-                     " size " + std::to_string(W) + "x" + std::to_string(H));
+                     std::to_string(p["stored_col"].as_int()) + "," +
+                     std::to_string(p["stored_row"].as_int()) + " size " + std::to_string(W) + "x" +
+                     std::to_string(H));
         fill_background();
         store_image(3, p["stored_col"].as_int(), p["stored_row"].as_int(), W, H);
         std::vector<uint16_t> before = screen_copy();
@@ -73,4 +78,4 @@ TEST_F(EffectPlacement, PlaceAndFitMatchTheVectors) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -7,9 +7,9 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/pc/pc_probes.h"
 #include "screen_fixture.h"
 #include "winlib/screen/screen_trace.h"
-#include "platform/pc/pc_probes.h"
 
 namespace {
 
@@ -21,20 +21,34 @@ int table_pauses(int effect, int W, int H) {
     int S = H >= W ? 1 : (W % H >= H / 2 ? W / H + 1 : W / H);
     int frame = std::max(HH, (HW + S - 1) / S);
     switch (effect) {
-        case 0: case 5: case 6: case 17: return H;
-        case 1: case 2: return (W / 2 + 1) / 2;
-        case 3: case 4: case 15: case 16: return W;
-        case 7: case 22: return frame;
-        case 8: case 9: return 3;
+        case 0:
+        case 5:
+        case 6:
+        case 17: return H;
+        case 1:
+        case 2: return (W / 2 + 1) / 2;
+        case 3:
+        case 4:
+        case 15:
+        case 16: return W;
+        case 7:
+        case 22: return frame;
+        case 8:
+        case 9: return 3;
         case 10: {
             int n = 0;   // a pause every 16th value of k that falls inside the image
             for (int k = 2000; k >= 16; k -= 16)
                 if (1553 * k % 2000 / 80 < H && 1553 * k % 2000 % 80 < W) n++;
             return n;
         }
-        case 11: case 12: case 13: case 14: return W + H - 1;
-        case 18: case 19: return 8;
-        case 20: case 21: return 4;
+        case 11:
+        case 12:
+        case 13:
+        case 14: return W + H - 1;
+        case 18:
+        case 19: return 8;
+        case 20:
+        case 21: return 4;
         case 23: return H == 1 || W == 1 ? 0 : std::min(HH + 1, HW / S);
         default: return 0;
     }
@@ -78,9 +92,11 @@ void expect_in_place(const std::vector<Recorded>& writes, int L, int T) {
 using Effects = ScreenTest;
 
 TEST_F(Effects, EveryEffectLeavesTheImageInsideAndNothingElseChanged) {
-    struct Size { int W, H, L, T; } sizes[] = {
-        {1, 1, 3, 2}, {1, 7, 10, 4}, {9, 1, 20, 10}, {5, 3, 60, 1}, {6, 4, 0, 21},
-        {13, 7, 33, 9}, {14, 8, 66, 17}, {40, 8, 3, 2}, {80, 25, 0, 0},
+    struct Size {
+        int W, H, L, T;
+    } sizes[] = {
+        {1, 1, 3, 2},   {1, 7, 10, 4},   {9, 1, 20, 10}, {5, 3, 60, 1},  {6, 4, 0, 21},
+        {13, 7, 33, 9}, {14, 8, 66, 17}, {40, 8, 3, 2},  {80, 25, 0, 0},
     };
     for (const auto& z : sizes) {
         for (int effect = 0; effect < 24; effect++) {
@@ -92,8 +108,10 @@ TEST_F(Effects, EveryEffectLeavesTheImageInsideAndNothingElseChanged) {
             for (int row = 0; row < 25; row++) {
                 for (int column = 0; column < 80; column++) {
                     bool inside = row >= z.T && row < z.T + z.H && column >= z.L && column < z.L + z.W;
-                    uint16_t want = inside ? image_token(row - z.T, column - z.L) : background_token(row, column);
-                    if (cell(row, column) != want && wrong++ < 3) ADD_FAILURE() << "cell " << row << "," << column;
+                    uint16_t want =
+                        inside ? image_token(row - z.T, column - z.L) : background_token(row, column);
+                    if (cell(row, column) != want && wrong++ < 3)
+                        ADD_FAILURE() << "cell " << row << "," << column;
                 }
             }
             std::vector<Recorded> all = r.tail;
@@ -164,9 +182,12 @@ TEST_F(Effects, CloseCentreRingsOnTwelveByFiveThenTheWholeImage) {
 }
 
 TEST_F(Effects, OneRowOrOneColumnImagesNeedNoPauses) {
-    struct Case { int effect, W, H; } cases[] = {{1, 1, 6}, {2, 1, 6}, {23, 1, 6}, {23, 9, 1}};
+    struct Case {
+        int effect, W, H;
+    } cases[] = {{1, 1, 6}, {2, 1, 6}, {23, 1, 6}, {23, 9, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("effect " + std::to_string(c.effect) + " on " + std::to_string(c.W) + "x" + std::to_string(c.H));
+        SCOPED_TRACE("effect " + std::to_string(c.effect) + " on " + std::to_string(c.W) + "x" +
+                     std::to_string(c.H));
         Recording r = run_effect(c.effect, 10, 10, c.W, c.H);
         EXPECT_EQ(r.pauses(), 0);
         EXPECT_EQ(cells_of(r.tail), rect_cells(10, 10, 10 + c.H - 1, 10 + c.W - 1));
@@ -182,9 +203,14 @@ TEST_F(Effects, PushOutMovesTheCoveredCellsApart) {
     for (int row = 0; row < 3; row++) {
         // The covered cells of columns 2, 3 and 4, 5 have gone two columns out;
         // the gap between shows image columns 2 to 5.
-        uint16_t want[8] = {background_token(T + row, L + 2), background_token(T + row, L + 3),
-                            image_token(row, 2), image_token(row, 3), image_token(row, 4), image_token(row, 5),
-                            background_token(T + row, L + 4), background_token(T + row, L + 5)};
+        uint16_t want[8] = {background_token(T + row, L + 2),
+                            background_token(T + row, L + 3),
+                            image_token(row, 2),
+                            image_token(row, 3),
+                            image_token(row, 4),
+                            image_token(row, 5),
+                            background_token(T + row, L + 4),
+                            background_token(T + row, L + 5)};
         for (int c = 0; c < 8; c++) EXPECT_EQ(s[(T + row) * 80 + L + c], want[c]) << row << "," << c;
     }
 }
@@ -196,7 +222,8 @@ TEST_F(Effects, SlideRightOnFourByTwo) {
     std::vector<uint16_t> s = screen_after(r, 1);
     for (int row = 0; row < 2; row++) {
         EXPECT_EQ(s[(T + row) * 80 + L], image_token(row, 3));
-        for (int c = 1; c < 4; c++) EXPECT_EQ(s[(T + row) * 80 + L + c], background_token(T + row, L + c - 1));
+        for (int c = 1; c < 4; c++)
+            EXPECT_EQ(s[(T + row) * 80 + L + c], background_token(T + row, L + c - 1));
     }
     s = screen_after(r, 4);
     for (int row = 0; row < 2; row++)
@@ -219,7 +246,7 @@ TEST_F(Effects, EmptyPassesStillPause) {
     Recording interlace = run_effect(8, 5, 5, 6, 3);   // rows 3, 7, ... lie below the image
     ASSERT_EQ(interlace.pauses(), 3);
     EXPECT_TRUE(interlace.steps[0].empty());
-    Recording blinds = run_effect(19, 5, 5, 5, 2);     // columns 7, 6 and 5 lie right of it
+    Recording blinds = run_effect(19, 5, 5, 5, 2);   // columns 7, 6 and 5 lie right of it
     ASSERT_EQ(blinds.pauses(), 8);
     for (int i = 0; i < 3; i++) EXPECT_TRUE(blinds.steps[i].empty()) << i;
     EXPECT_FALSE(blinds.steps[3].empty());
@@ -242,10 +269,15 @@ TEST_F(Effects, SpeedZeroAndEffectsPastTheTableDoNotPause) {
 TEST_F(Effects, OnlyColumnsAndCellsWaitForARetrace) {
     start(PcAdapter::cga);
     scr_detect();
-    struct Case { int effect; uint64_t waits; } cases[] = {
-        {0, 0}, {22, 0}, {7, 0}, {15, 24}, {10, 24}, {11, 24}, {18, 24},
-        {3, 6 * (4 * 5) + 24},   // each step moves 4 rows of 5 cells, then a column
-        {5, 4 * (3 * 6)},        // each step moves 3 rows of 6 cells, then a row as a block
+    struct Case {
+        int effect;
+        uint64_t waits;
+    } cases[] = {
+        {0, 0},           {22, 0},
+        {7, 0},           {15, 24},
+        {10, 24},         {11, 24},
+        {18, 24},         {3, 6 * (4 * 5) + 24},   // each step moves 4 rows of 5 cells, then a column
+        {5, 4 * (3 * 6)},                          // each step moves 3 rows of 6 cells, then a row as a block
     };
     for (const auto& c : cases) {
         pc_clear_stats();
@@ -289,7 +321,9 @@ TEST_F(Effects, TimerRunsFastDuringTheEffectAndIsPutBack) {
 }
 
 TEST_F(Effects, WindowMustLieOnTheScreen) {
-    struct Case { int stored_col, stored_row, W, H, result; } cases[] = {
+    struct Case {
+        int stored_col, stored_row, W, H, result;
+    } cases[] = {
         {70, 20, 10, 5, 0}, {71, 20, 10, 5, -1}, {70, 21, 10, 5, -1}, {0, 0, 80, 25, 0}, {79, 24, 1, 1, 0},
     };
     for (const auto& c : cases) {
@@ -316,9 +350,11 @@ TEST_F(Effects, NothingToShowIsAFailure) {
     // A record of width 0 (only a damaged file could bring one).
     uint8_t record[7] = {3, 0, 0, 4, 4, 0, 5};
     std::copy(record, record + 7, img_buffer);
-    if (slot_put_record(8) == 0) { EXPECT_EQ(win_show(-1, -1, 8, 0, 0), -1); }
+    if (slot_put_record(8) == 0) {
+        EXPECT_EQ(win_show(-1, -1, 8, 0, 0), -1);
+    }
     EXPECT_EQ(screen_copy(), before);
     EXPECT_EQ(dos_get_vector(0x08), vector);
 }
 
-}  // namespace
+}   // namespace

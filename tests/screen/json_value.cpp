@@ -117,7 +117,7 @@ struct Reader {
     }
 };
 
-}  // namespace
+}   // namespace
 
 const JsonValue& JsonValue::operator[](const std::string& key) const {
     static const JsonValue none;

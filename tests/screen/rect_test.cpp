@@ -1,9 +1,9 @@
 // Rectangles: boxes, fills, attribute painting, scrolling and capture.
 #include <string>
 
+#include "platform/pc/pc_probes.h"
 #include "screen_fixture.h"
 #include "winlib/screen/screen_trace.h"
-#include "platform/pc/pc_probes.h"
 
 namespace {
 
@@ -24,7 +24,10 @@ int box_test(int left, int top, int right, int bottom, int attribute) {
 }
 
 TEST_F(Rect, BoxShapes) {
-    struct Case { int left, top, right, bottom; std::string want; } cases[] = {
+    struct Case {
+        int left, top, right, bottom;
+        std::string want;
+    } cases[] = {
         {5, 5, 9, 8, "atttb|l...r|l...r|cuuud"},
         {9, 8, 5, 5, "atttb|l...r|l...r|cuuud"},   // corners in any order
         {9, 5, 5, 8, "atttb|l...r|l...r|cuuud"},
@@ -45,7 +48,9 @@ TEST_F(Rect, BoxShapes) {
         EXPECT_EQ(chars(t, l, b, r), c.want) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
         EXPECT_EQ(chars(t - 1, l - 1, t - 1, r + 1), std::string(r - l + 3, '.')) << "row above untouched";
         EXPECT_EQ(cell(b, r) >> 8, 0x1E);
-        if (b > t + 1 && r > l + 1) { EXPECT_EQ(cell(t + 1, l + 1), 0x0100 | '.') << "the inside is not touched"; }
+        if (b > t + 1 && r > l + 1) {
+            EXPECT_EQ(cell(t + 1, l + 1), 0x0100 | '.') << "the inside is not touched";
+        }
     }
 }
 
@@ -123,54 +128,58 @@ TEST_F(Rect, OnlyTheLowByteCounts) {
 }
 
 TEST_F(Rect, RectanglesOffTheScreenOrReversedDrawNothing) {
-    struct Case { int left, top, right, bottom; } cases[] = {
-        {0, 1, 5, 5}, {1, 0, 5, 5}, {75, 1, 81, 5}, {1, 20, 5, 26}, {6, 1, 5, 5}, {1, 6, 5, 5}, {81, 1, 81, 1},
+    struct Case {
+        int left, top, right, bottom;
+    } cases[] = {
+        {0, 1, 5, 5}, {1, 0, 5, 5}, {75, 1, 81, 5}, {1, 20, 5, 26},
+        {6, 1, 5, 5}, {1, 6, 5, 5}, {81, 1, 81, 1},
     };
     fill_background();
     std::vector<uint16_t> before = screen_copy();
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) + "," +
-                     std::to_string(c.bottom));
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) +
+                     "," + std::to_string(c.bottom));
         EXPECT_EQ(scr_fill(c.left, c.top, c.right, c.bottom, 7), -1);
         EXPECT_EQ(scr_set_attr(c.left, c.top, c.right, c.bottom, 7), -1);
         EXPECT_EQ(scr_capture(c.left, c.top, c.right, c.bottom, 5), -1);
         EXPECT_EQ(win_width(5), -1) << "nothing stored";
         bool reversed = c.left > c.right || c.top > c.bottom;
-        if (!reversed) { EXPECT_EQ(scr_box_double(c.left, c.top, c.right, c.bottom, 7), -1); }
+        if (!reversed) {
+            EXPECT_EQ(scr_box_double(c.left, c.top, c.right, c.bottom, 7), -1);
+        }
         EXPECT_EQ(screen_copy(), before);
     }
 }
 
 TEST_F(Rect, ScrollResults) {
-    struct Case { int top, left, bottom, right, direction, count, result; } cases[] = {
-        {0, 0, 24, 80, 0, 1, 4},    // right column 80: before the direction is looked at
-        {0, 0, 25, 79, 9, 1, 4},
-        {0, 0, 24, 79, 4, 1, 1},
-        {0, 0, 24, 79, -1, 1, 1},
-        {5, 0, 5, 79, 0, 7, 0},     // one row, up or down: nothing to move
-        {5, 0, 5, 79, 1, 0, 0},
-        {5, 0, 9, 79, 0, 5, 2},     // count = height
-        {5, 0, 9, 79, 1, 6, 2},
-        {5, 10, 9, 9, 0, 1, 3},     // right left of left
-        {5, 10, 9, 10, 2, 1, 3},    // one column, count 1
-        {5, 10, 9, 10, 3, 1, 3},
-        {5, 10, 9, 14, 2, 5, 3},
-        {9, 10, 5, 14, 2, 1, 2},    // bottom above top
-        {9, 10, 5, 14, 3, 1, 2},
-        {5, 10, 9, 14, 0, 0, 0},
+    struct Case {
+        int top, left, bottom, right, direction, count, result;
+    } cases[] = {
+        {0, 0, 24, 80, 0, 1, 4},   // right column 80: before the direction is looked at
+        {0, 0, 25, 79, 9, 1, 4}, {0, 0, 24, 79, 4, 1, 1}, {0, 0, 24, 79, -1, 1, 1},
+        {5, 0, 5, 79, 0, 7, 0},                            // one row, up or down: nothing to move
+        {5, 0, 5, 79, 1, 0, 0},  {5, 0, 9, 79, 0, 5, 2},   // count = height
+        {5, 0, 9, 79, 1, 6, 2},  {5, 10, 9, 9, 0, 1, 3},   // right left of left
+        {5, 10, 9, 10, 2, 1, 3},                           // one column, count 1
+        {5, 10, 9, 10, 3, 1, 3}, {5, 10, 9, 14, 2, 5, 3}, {9, 10, 5, 14, 2, 1, 2},   // bottom above top
+        {9, 10, 5, 14, 3, 1, 2}, {5, 10, 9, 14, 0, 0, 0},
     };
     for (const auto& c : cases) {
         fill_background();
         std::vector<uint16_t> before = screen_copy();
         EXPECT_EQ(scr_scroll(c.top, c.left, c.bottom, c.right, c.direction, c.count), c.result)
-            << c.top << "," << c.left << "," << c.bottom << "," << c.right << " dir " << c.direction << " count "
-            << c.count;
-        if (c.result != 0 || c.count == 0 || c.top == c.bottom) { EXPECT_EQ(screen_copy(), before); }
+            << c.top << "," << c.left << "," << c.bottom << "," << c.right << " dir " << c.direction
+            << " count " << c.count;
+        if (c.result != 0 || c.count == 0 || c.top == c.bottom) {
+            EXPECT_EQ(screen_copy(), before);
+        }
     }
 }
 
 TEST_F(Rect, ScrollMovesAndLeavesLinesBehind) {
-    struct Case { int direction, count; } cases[] = {{0, 1}, {0, 2}, {1, 1}, {1, 3}, {2, 1}, {2, 2}, {3, 1}, {3, 4}};
+    struct Case {
+        int direction, count;
+    } cases[] = {{0, 1}, {0, 2}, {1, 1}, {1, 3}, {2, 1}, {2, 2}, {3, 1}, {3, 4}};
     const int top = 5, left = 10, bottom = 9, right = 19;
     for (const auto& c : cases) {
         fill_background();
@@ -223,4 +232,4 @@ TEST_F(Rect, CaptureStoresTheRectangle) {
     EXPECT_EQ(cell(2, 8), 0x0720);
 }
 
-}  // namespace
+}   // namespace

@@ -9,16 +9,14 @@ namespace {
 
 Recording recording;
 
-void record_cell(scr_pos pos, uint16_t value) {
-    recording.tail.push_back({pos >> 8, pos & 0xFF, value});
-}
+void record_cell(scr_pos pos, uint16_t value) { recording.tail.push_back({pos >> 8, pos & 0xFF, value}); }
 void record_pause() {
     recording.steps.push_back(std::move(recording.tail));
     recording.tail.clear();
 }
 const ScrTrace recorder = {record_cell, record_pause};
 
-}  // namespace
+}   // namespace
 
 int Recording::writes() const {
     size_t n = tail.size();

@@ -16,7 +16,9 @@
 
 // Every screen cell and every image cell gets a value of its own, so that a
 // written value tells where it came from.
-constexpr uint16_t background_token(int row, int column) { return static_cast<uint16_t>(0x1000 + row * 80 + column); }
+constexpr uint16_t background_token(int row, int column) {
+    return static_cast<uint16_t>(0x1000 + row * 80 + column);
+}
 constexpr uint16_t image_token(int r, int c) { return static_cast<uint16_t>(0x2000 + r * 80 + c); }
 
 struct ScreenTest : ::testing::Test {

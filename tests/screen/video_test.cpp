@@ -3,15 +3,20 @@
 #include <cstring>
 
 #include "platform/bios.h"
-#include "screen_fixture.h"
 #include "platform/pc/pc_probes.h"
+#include "screen_fixture.h"
 
 namespace {
 
 using Video = ScreenTest;
 
 TEST_F(Video, AdapterKindsAndTheirVideoMemory) {
-    struct Case { PcAdapter adapter; uint8_t kind; int is_color; uint16_t segment, other; } cases[] = {
+    struct Case {
+        PcAdapter adapter;
+        uint8_t kind;
+        int is_color;
+        uint16_t segment, other;
+    } cases[] = {
         {PcAdapter::monochrome, 7, 0, 0xB000, 0xB800},
         {PcAdapter::cga, 3, -1, 0xB800, 0xB000},
         {PcAdapter::ega, 0xFF, -1, 0xB800, 0xB000},
@@ -45,7 +50,11 @@ TEST_F(Video, DetectionRunsOnce) {
 // Which transfers wait for a retrace, and how many waits each makes.
 TEST_F(Video, RetraceWaitsByAdapter) {
     uint8_t buffer[40] = {};
-    struct Op { const char* name; uint64_t cga_waits; void (*run)(uint8_t*); } ops[] = {
+    struct Op {
+        const char* name;
+        uint64_t cga_waits;
+        void (*run)(uint8_t*);
+    } ops[] = {
         {"get_cell", 0, [](uint8_t*) { scr_get_cell(scr_at(3, 3)); }},
         {"put_cells", 0, [](uint8_t* b) { scr_put_cells(scr_at(3, 3), 7, b); }},
         {"put_cell", 1, [](uint8_t*) { scr_put_cell(scr_at(3, 3), 0x0741); }},
@@ -54,7 +63,11 @@ TEST_F(Video, RetraceWaitsByAdapter) {
         {"read_cells", 5, [](uint8_t* b) { scr_read_cells(scr_at(3, 3), 5, b); }},
         {"move_cells", 6, [](uint8_t*) { scr_move_cells(scr_at(4, 0), scr_at(3, 0), 6, false); }},
         {"move_cells back", 6, [](uint8_t*) { scr_move_cells(scr_at(4, 9), scr_at(3, 9), 6, true); }},
-        {"count 0", 0, [](uint8_t* b) { scr_read_cells(scr_at(3, 3), 0, b); scr_put_attrs(scr_at(3, 3), 0, 1); }},
+        {"count 0", 0,
+         [](uint8_t* b) {
+             scr_read_cells(scr_at(3, 3), 0, b);
+             scr_put_attrs(scr_at(3, 3), 0, 1);
+         }},
     };
     for (PcAdapter adapter : {PcAdapter::cga, PcAdapter::ega, PcAdapter::monochrome}) {
         start(adapter);
@@ -63,7 +76,8 @@ TEST_F(Video, RetraceWaitsByAdapter) {
             pc_clear_stats();
             op.run(buffer);
             uint64_t want = adapter == PcAdapter::cga ? op.cga_waits : 0;
-            EXPECT_EQ(pc_stats().retrace_waits, want) << op.name << " on adapter " << static_cast<int>(adapter);
+            EXPECT_EQ(pc_stats().retrace_waits, want)
+                << op.name << " on adapter " << static_cast<int>(adapter);
             EXPECT_TRUE(pc_interrupts_enabled()) << op.name;
         }
     }
@@ -140,8 +154,13 @@ TEST_F(Video, RunsPastTheLastCellStopThere) {
 }
 
 TEST_F(Video, CursorShapes) {
-    struct Case { PcAdapter adapter; uint16_t normal; } cases[] = {
-        {PcAdapter::monochrome, 0x0C0D}, {PcAdapter::cga, 0x0607}, {PcAdapter::ega, 0x0607},
+    struct Case {
+        PcAdapter adapter;
+        uint16_t normal;
+    } cases[] = {
+        {PcAdapter::monochrome, 0x0C0D},
+        {PcAdapter::cga, 0x0607},
+        {PcAdapter::ega, 0x0607},
     };
     for (const auto& c : cases) {
         start(c.adapter);
@@ -175,7 +194,8 @@ TEST_F(Video, CursorPlaceClearAndBell) {
     cursor_goto(40, 12);
     scr_clear();
     for (int row = 0; row < 25; row++)
-        for (int column = 0; column < 80; column++) ASSERT_EQ(cell(row, column), 0x0720) << row << "," << column;
+        for (int column = 0; column < 80; column++)
+            ASSERT_EQ(cell(row, column), 0x0720) << row << "," << column;
     EXPECT_EQ(bios_cursor_row(), 0);
     EXPECT_EQ(bios_cursor_column(), 0);
 
@@ -185,4 +205,4 @@ TEST_F(Video, CursorPlaceClearAndBell) {
     EXPECT_EQ(bios_cursor_column(), 0) << "the bell moves no cursor";
 }
 
-}  // namespace
+}   // namespace

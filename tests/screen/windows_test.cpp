@@ -27,7 +27,8 @@ struct Windows : ScreenTest {
 
     // A window file NAME.WIN holding one image of W x H cells: character
     // `fill` plus the row and column, attribute `attr`. The name it opens by.
-    std::string write_window(const std::string& name, int col, int row, int W, int H, char fill, uint8_t attr) {
+    std::string write_window(const std::string& name, int col, int row, int W, int H, char fill,
+                             uint8_t attr) {
         std::vector<uint8_t> chars, attrs;
         for (int r = 0; r < H; r++)
             for (int c = 0; c < W; c++) {
@@ -43,9 +44,13 @@ struct Windows : ScreenTest {
             data.insert(data.end(), {static_cast<uint8_t>(rest), static_cast<uint8_t>(rest >> 8)});
             data.insert(data.end(), plane->begin() + 1, plane->end());
         }
-        std::vector<uint8_t> record = {3, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8),
-                                       static_cast<uint8_t>(col), static_cast<uint8_t>(row),
-                                       static_cast<uint8_t>(W), static_cast<uint8_t>(H)};
+        std::vector<uint8_t> record = {3,
+                                       static_cast<uint8_t>(data.size()),
+                                       static_cast<uint8_t>(data.size() >> 8),
+                                       static_cast<uint8_t>(col),
+                                       static_cast<uint8_t>(row),
+                                       static_cast<uint8_t>(W),
+                                       static_cast<uint8_t>(H)};
         record.insert(record.end(), data.begin(), data.end());
         FILE* f = std::fopen((dir + "/" + name + ".WIN").c_str(), "wb");
         EXPECT_NE(f, nullptr);
@@ -116,7 +121,9 @@ TEST_F(Windows, OneFreeSlotIsNotEnough) {
 }
 
 TEST_F(Windows, WindowsOffTheScreenAreNotOpened) {
-    struct Case { int col, row, W, H; } cases[] = {{71, 5, 10, 4}, {5, 22, 10, 4}, {70, 22, 10, 4}, {71, 21, 10, 4}};
+    struct Case {
+        int col, row, W, H;
+    } cases[] = {{71, 5, 10, 4}, {5, 22, 10, 4}, {70, 22, 10, 4}, {71, 21, 10, 4}};
     for (const auto& c : cases) {
         std::string name = write_window("OFF", c.col, c.row, c.W, c.H, 'o', 0x07);
         fill_background();
@@ -142,4 +149,4 @@ TEST_F(Windows, MissingWindowLeavesTheStoreAlone) {
     EXPECT_EQ(screen_copy(), before);
 }
 
-}  // namespace
+}   // namespace

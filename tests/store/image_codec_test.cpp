@@ -124,11 +124,20 @@ TEST(ImageDecode, CountZeroRunEndsAPlaneEarly) {
     const Case cases[] = {
         // Characters: a run of 2 'A', a literal of nothing, a run of count
         // 0 ('?' its value); attributes: a run of four 1Fh.
-        {"after a run and a literal", {2, 0, 'A', 0, 0, 0, 0, '?', 4, 0, 0x1F}, 4, 1,
+        {"after a run and a literal",
+         {2, 0, 'A', 0, 0, 0, 0, '?', 4, 0, 0x1F},
+         4,
+         1,
          {'A', 0x1F, 'A', 0x1F, 0xAA, 0x1F, 0xAA, 0x1F}},
-        {"at the start of the plane", {0, 0, '?', 4, 0, 0x70}, 2, 2,
+        {"at the start of the plane",
+         {0, 0, '?', 4, 0, 0x70},
+         2,
+         2,
          {0xAA, 0x70, 0xAA, 0x70, 0xAA, 0x70, 0xAA, 0x70}},
-        {"in the attribute plane", {4, 0, 'Z', 0, 0, 0x70, 4, 0, 0x07}, 4, 1,
+        {"in the attribute plane",
+         {4, 0, 'Z', 0, 0, 0x70, 4, 0, 0x07},
+         4,
+         1,
          {'Z', 0xAA, 'Z', 0xAA, 'Z', 0xAA, 'Z', 0xAA}},
         {"its value missing: the data end there", {0, 0}, 2, 1, {0xAA, 0xAA, 0xAA, 0xAA}},
     };
@@ -144,7 +153,8 @@ TEST(ImageDecode, ItemsPastThePlaneAreCutAtItsEnd) {
     const Case cases[] = {
         {"run longer than the plane", {9, 0, 'X', 3, 0, 0x07}, {'X', 7, 'X', 7, 'X', 7}},
         {"literal longer than the plane, its rest read over",
-         {1, 0, 'A', 4, 0, 'b', 'c', 'd', 'e', 3, 0, 0x07}, {'A', 7, 'b', 7, 'c', 7}},
+         {1, 0, 'A', 4, 0, 'b', 'c', 'd', 'e', 3, 0, 0x07},
+         {'A', 7, 'b', 7, 'c', 7}},
         {"data ends inside a literal", {1, 0, 'A', 5, 0, 'b'}, {'A', 0xAA, 'b', 0xAA, 0xAA, 0xAA}},
         {"data ends inside a count", {1, 0, 'A', 5}, {'A', 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
         {"no data", {}, {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
@@ -165,7 +175,8 @@ TEST(ImageDecode, HostileDataNeverWritesOutsideTheCells) {
         Bytes dest(2 * n + 64, 0x5C);
         img_decode(data.data(), static_cast<int>(data.size()), width, height, dest.data());
         for (size_t i = 2 * n; i < dest.size(); ++i)
-            ASSERT_EQ(dest[i], 0x5C) << "round " << round << ": byte " << i << " past " << width << "x" << height;
+            ASSERT_EQ(dest[i], 0x5C) << "round " << round << ": byte " << i << " past " << width << "x"
+                                     << height;
     }
 }
 
@@ -180,9 +191,12 @@ TEST(ImageCodec, RoundTripsEveryImageSize) {
             int kind = (width * 25 + height) % 3;
             for (int i = 0; i < n; ++i) {
                 uint32_t r = random();
-                uint8_t ch = kind == 0 ? static_cast<uint8_t>('a' + r % 3) : kind == 1 ? static_cast<uint8_t>(r) : static_cast<uint8_t>(i / 4);
+                uint8_t ch = kind == 0   ? static_cast<uint8_t>('a' + r % 3)
+                             : kind == 1 ? static_cast<uint8_t>(r)
+                                         : static_cast<uint8_t>(i / 4);
                 cells[2 * i] = ch;
-                cells[2 * i + 1] = kind == 1 ? static_cast<uint8_t>(r >> 8) : static_cast<uint8_t>(0x17 + (i / 7) % 2);
+                cells[2 * i + 1] =
+                    kind == 1 ? static_cast<uint8_t>(r >> 8) : static_cast<uint8_t>(0x17 + (i / 7) % 2);
             }
             Bytes data(4100);
             int length = img_encode(cells.data(), n, data.data(), 4100);

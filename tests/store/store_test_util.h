@@ -7,7 +7,8 @@
 #include "mxwin.h"
 
 // A record with `length` data bytes (filled with `fill`) in the image buffer.
-inline void put_record_in_buffer(int length, int column, int row, int width, int height, uint8_t fill = 0x55) {
+inline void put_record_in_buffer(int length, int column, int row, int width, int height,
+                                 uint8_t fill = 0x55) {
     img_buffer[0] = 3;
     img_buffer[1] = static_cast<uint8_t>(length);
     img_buffer[2] = static_cast<uint8_t>(length >> 8);
@@ -30,7 +31,8 @@ inline std::vector<uint8_t> pattern_cells(int n, int seed) {
 }
 
 // Captures `cells` as scr_capture would: into the buffer, then img_store.
-inline void store_cells(const std::vector<uint8_t>& cells, int column, int row, int width, int height, int slot) {
+inline void store_cells(const std::vector<uint8_t>& cells, int column, int row, int width, int height,
+                        int slot) {
     std::memcpy(img_buffer, cells.data(), cells.size());
     img_store(column, row, width, height, slot);
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/window_files.h"
 #include "mxwin.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"
+#include "tests/support/window_files.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ TEST_F(WindowLibrary, EveryEntryIsFoundFromEveryBlock) {
         for (int from = 0; from < count; ++from) {
             for (int i = 0; i < count; ++i) {
                 ASSERT_TRUE(finds(names[from], from)) << count << " entries: " << names[from];
-                EXPECT_TRUE(finds(names[i], i)) << count << " entries: " << names[i] << " after " << names[from];
+                EXPECT_TRUE(finds(names[i], i))
+                    << count << " entries: " << names[i] << " after " << names[from];
             }
         }
     }
@@ -70,9 +71,11 @@ TEST_F(WindowLibrary, NamesBetweenBeforeAndAfterTheEntriesAreNotFound) {
                 ASSERT_TRUE(finds(names[from], from));
                 // A name of 8 or more characters is its first 8.
                 if (std::find(names.begin(), names.end(), name.substr(0, 8)) != names.end()) continue;
-                EXPECT_FALSE(wl_find(name.c_str())) << count << " entries: " << name << " after " << names[from];
+                EXPECT_FALSE(wl_find(name.c_str()))
+                    << count << " entries: " << name << " after " << names[from];
                 // The block left in memory still serves every entry.
-                for (int i = 0; i < count; ++i) EXPECT_TRUE(finds(names[i], i)) << count << ": " << names[i] << " after " << name;
+                for (int i = 0; i < count; ++i)
+                    EXPECT_TRUE(finds(names[i], i)) << count << ": " << names[i] << " after " << name;
             }
         }
     }
@@ -83,9 +86,9 @@ TEST_F(WindowLibrary, NameComparisonTakesTheTerminatorAndSignedBytes) {
     std::vector<std::string> names = {"\xC4\x42", "MSGBOX2", "MSGBOXES", "YESNO"};
     write_library("LIB.WLB", names);
     ASSERT_EQ(wl_open("LIB"), 0);
-    EXPECT_FALSE(wl_find("MSGBOX"));              // not taken for MSGBOX2
+    EXPECT_FALSE(wl_find("MSGBOX"));   // not taken for MSGBOX2
     EXPECT_TRUE(finds("MSGBOX2", 1));
-    EXPECT_TRUE(finds("MSGBOXESANDMORE", 2));     // 9 or more: its first 8 decide
+    EXPECT_TRUE(finds("MSGBOXESANDMORE", 2));   // 9 or more: its first 8 decide
     EXPECT_FALSE(wl_find("MSGBOXE"));
     EXPECT_TRUE(finds("\xC4\x42", 0));
     EXPECT_TRUE(finds("YESNO", 3));
@@ -101,7 +104,8 @@ TEST_F(WindowLibrary, OpenAddsTheExtensionOnlyWithoutADot) {
         const char* path;
         const char* member;
     };
-    const Case cases[] = {{"LIB", "ONE"}, {"LIB.X", "TWO"}, {"LIB.", "THREE"}, {"D.IR/LIB", "FOUR"}, {"D.IR\\LIB", "FOUR"}};
+    const Case cases[] = {
+        {"LIB", "ONE"}, {"LIB.X", "TWO"}, {"LIB.", "THREE"}, {"D.IR/LIB", "FOUR"}, {"D.IR\\LIB", "FOUR"}};
     for (const Case& c : cases) {
         ASSERT_EQ(wl_open(c.path), 0) << c.path;
         EXPECT_EQ(dos_errno, 0);
@@ -143,7 +147,8 @@ TEST_F(WindowLibrary, HeaderChecks) {
 TEST_F(WindowLibrary, TruncatedAndEmptyDirectories) {
     std::vector<std::string> names = sorted_names(20);
     std::vector<Member> members;
-    for (size_t i = 0; i < names.size(); ++i) members.push_back({names[i], make_record(static_cast<int>(i), 1, 2, 2)});
+    for (size_t i = 0; i < names.size(); ++i)
+        members.push_back({names[i], make_record(static_cast<int>(i), 1, 2, 2)});
     Bytes file = make_library(members);
 
     // The directory's second block cut short: its entries are not found,
@@ -172,7 +177,8 @@ TEST_F(WindowLibrary, TruncatedAndEmptyDirectories) {
     negative[3] = 0x80;   // -32,748 entries
     Bytes zero = file;
     zero[2] = zero[3] = 0;
-    for (const Case& c : {Case{"32,767 entries in 10 bytes", huge}, Case{"negative count", negative}, Case{"count 0", zero}}) {
+    for (const Case& c : {Case{"32,767 entries in 10 bytes", huge}, Case{"negative count", negative},
+                          Case{"count 0", zero}}) {
         write_file("ODD.WLB", c.file);
         ASSERT_EQ(wl_open("ODD"), 0) << c.what;
         EXPECT_FALSE(wl_find("N100")) << c.what;
@@ -195,8 +201,8 @@ TEST_F(WindowLibrary, TheBlockInMemoryServesTheNextSearch) {
     std::fclose(f);
     EXPECT_TRUE(finds(names[25], 25));
     EXPECT_TRUE(finds(names[16], 16));
-    EXPECT_TRUE(finds(names[39], 39));   // forward to block 2
-    EXPECT_TRUE(finds(names[31], 31));   // and back to block 1
+    EXPECT_TRUE(finds(names[39], 39));         // forward to block 2
+    EXPECT_TRUE(finds(names[31], 31));         // and back to block 1
     EXPECT_FALSE(wl_find(names[3].c_str()));   // back to block 0: read again, as it is now
 }
 

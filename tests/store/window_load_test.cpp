@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/window_files.h"
 #include "mxwin.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"
+#include "tests/support/window_files.h"
 
 namespace {
 
@@ -52,21 +52,21 @@ TEST_F(WindowLoad, NameRules) {
         int column;   // 1-based
     };
     const Case cases[] = {
-        {"BOX", 0, 2},           // in the library
-        {"box", 0, 2},           // upper-cased first
+        {"BOX", 0, 2},   // in the library
+        {"box", 0, 2},   // upper-cased first
         {"msgbox", 0, 3},
-        {"other", 0, 12},        // not in the library: OTHER.WIN
-        {"C:BOX", 0, 11},        // a file name: C:BOX.WIN, the library not asked
-        {"DIR\\BOX", 0, 13},     // DIR\BOX.WIN
+        {"other", 0, 12},      // not in the library: OTHER.WIN
+        {"C:BOX", 0, 11},      // a file name: C:BOX.WIN, the library not asked
+        {"DIR\\BOX", 0, 13},   // DIR\BOX.WIN
         {"dir\\box.win", 0, 13},
-        {"BOX.WIN", 0, 11},      // a '.': opened unchanged
+        {"BOX.WIN", 0, 11},   // a '.': opened unchanged
         {"ODD.EXT", 0, 15},
-        {"PLAIN.", 0, 14},       // a final '.': PLAIN, no extension
-        {"DIR\\..\\PLAIN", 0, 14},  // holds a '.': opened without an extension
+        {"PLAIN.", 0, 14},                  // a final '.': PLAIN, no extension
+        {"DIR\\..\\PLAIN", 0, 14},          // holds a '.': opened without an extension
         {"DIR\\..\\BOX", DOS_ENOENT, -1},   // ..\BOX, not ..\BOX.WIN
         {"NOWHERE", DOS_ENOENT, -1},
-        {"DIR", DOS_ENOENT, -1}, // DIR.WIN: the directory DIR is not tried
-        {"SUB", 5, -1},          // SUB.WIN is a directory, never opened as a file
+        {"DIR", DOS_ENOENT, -1},   // DIR.WIN: the directory DIR is not tried
+        {"SUB", 5, -1},            // SUB.WIN is a directory, never opened as a file
         {"C:NOWHERE", DOS_ENOENT, -1},
     };
     for (const Case& c : cases) {
@@ -146,7 +146,8 @@ TEST_F(WindowLoad, LibraryMembersAreChecked) {
     for (const RecordCase& c : record_cases()) {
         if (c.member_code < 0) continue;   // a member is read as 4,010 bytes at most
         Bytes trailer(4020, 0x42);
-        write_file("CASE.WLB", make_library({{"AAA", make_record(0, 0, 1, 1)}, {"CASE", c.record}, {"ZZZ", trailer}}));
+        write_file("CASE.WLB",
+                   make_library({{"AAA", make_record(0, 0, 1, 1)}, {"CASE", c.record}, {"ZZZ", trailer}}));
         ASSERT_EQ(wl_open("CASE"), 0);
         put_back_slot_zero();
         int expected = c.member_code;
@@ -175,10 +176,10 @@ TEST_F(WindowLoad, ImageTooBigForTheStoreLeavesTheSlotEmpty) {
     EXPECT_EQ(store_free_space(), 8192 - 2 * 4010);
     put_back_slot_zero();
     ASSERT_EQ(win_load("BOX", 0), 0);
-    EXPECT_NE(win_load("BIG", 0), 0);     // BOX released, BIG still does not fit
+    EXPECT_NE(win_load("BIG", 0), 0);   // BOX released, BIG still does not fit
     EXPECT_EQ(win_col(0), -1);
     EXPECT_EQ(store_free_space(), 8192 - 2 * 4010);
-    EXPECT_EQ(win_load("BIG", 2), 0);     // its own slot's record makes room
+    EXPECT_EQ(win_load("BIG", 2), 0);   // its own slot's record makes room
 }
 
 TEST_F(WindowLoad, LongNamesAreRefused) {

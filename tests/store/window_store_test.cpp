@@ -59,7 +59,7 @@ TEST_F(WindowStore, PositionCountsFromOneAndSizeAsStored) {
 // Records in all 33 slots; releasing any one moves every record above it
 // down, the pick list's included, and every image still expands unchanged.
 TEST_F(WindowStore, ReleaseCompactsOverAllThirtyThreeSlots) {
-    const int order[slot_count] = {32, 7, 0, 31, 3, 12, 1, 2, 4, 5, 6, 8, 9, 10, 11, 13, 14,
+    const int order[slot_count] = {32, 7,  0,  31, 3,  12, 1,  2,  4,  5,  6,  8,  9,  10, 11, 13, 14,
                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
     for (int released : {32, 7, 30, 16}) {
         runtime_reset();
@@ -72,7 +72,8 @@ TEST_F(WindowStore, ReleaseCompactsOverAllThirtyThreeSlots) {
         EXPECT_GT(after, before);
         for (int slot : order) {
             if (slot == released) continue;
-            EXPECT_EQ(expanded_cells(slot), pattern_cells(4 + slot, slot)) << "released " << released << ", slot " << slot;
+            EXPECT_EQ(expanded_cells(slot), pattern_cells(4 + slot, slot))
+                << "released " << released << ", slot " << slot;
             EXPECT_EQ(win_col(slot), slot + 1);
             EXPECT_EQ(win_width(slot), 4 + slot);
         }
@@ -81,7 +82,8 @@ TEST_F(WindowStore, ReleaseCompactsOverAllThirtyThreeSlots) {
         store_cells(pattern_cells(4 + released, released), released, 1, 4 + released, 1, released);
         EXPECT_EQ(store_free_space(), before) << "released " << released;
         EXPECT_EQ(8192 - store_free_space(), size);
-        for (int slot : order) EXPECT_EQ(expanded_cells(slot), pattern_cells(4 + slot, slot)) << "slot " << slot;
+        for (int slot : order)
+            EXPECT_EQ(expanded_cells(slot), pattern_cells(4 + slot, slot)) << "slot " << slot;
     }
 }
 
@@ -148,7 +150,7 @@ TEST_F(WindowStore, FullScreenThatDoesNotShrinkIsStoredRaw) {
 
 // An encoded form of exactly 4000 bytes would read back as a raw image.
 TEST_F(WindowStore, EncodedLengthOfFourThousandIsStoredRawInstead) {
-    std::vector<uint8_t> cells = noisy_screen();   // characters: 2,004 bytes
+    std::vector<uint8_t> cells = noisy_screen();                 // characters: 2,004 bytes
     for (int i = 1989; i < 2000; ++i) cells[2 * i + 1] = 0x4F;   // attributes: 3 + 2 + 1988 + 3
     std::vector<uint8_t> data(4100);
     ASSERT_EQ(img_encode(cells.data(), 2000, data.data(), 4100), 4000);
@@ -189,7 +191,8 @@ int fill_then_capture() {
     }
     put_record_in_buffer(store_free_space() - left_free - 7, 0, 0, 1, 1);
     slot_put_record(slot_find_free());
-    std::vector<uint8_t> cells = cells_to_capture == 2000 ? noisy_screen() : pattern_cells(cells_to_capture, 1);
+    std::vector<uint8_t> cells =
+        cells_to_capture == 2000 ? noisy_screen() : pattern_cells(cells_to_capture, 1);
     int width = cells_to_capture == 2000 ? 80 : cells_to_capture;
     store_cells(cells, 0, 0, width, cells_to_capture == 2000 ? 25 : 1, slot_find_free());
     capture_result = store_free_space();
@@ -205,11 +208,9 @@ TEST(WindowStoreFull, CaptureThatDoesNotFitEndsWithExitCodeTwo) {
     std::vector<uint8_t> data(64);
     int need = 7 + img_encode(pattern_cells(4, 1).data(), 4, data.data(), 64);
     const Case cases[] = {
-        {need, 4, 0},   // exactly enough
-        {need - 1, 4, 2},
-        {6, 4, 2},    // less than a header: the limit is negative, never huge
-        {0, 4, 2},
-        {4007, 2000, 0},   // a noisy full screen goes in raw
+        {need, 4, 0},                        // exactly enough
+        {need - 1, 4, 2}, {6, 4, 2},         // less than a header: the limit is negative, never huge
+        {0, 4, 2},        {4007, 2000, 0},   // a noisy full screen goes in raw
         {4006, 2000, 2},
     };
     for (const Case& c : cases) {

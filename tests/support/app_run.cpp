@@ -50,9 +50,7 @@ bool file_exists(const std::string& name) {
     return stat(name.c_str(), &st) == 0;
 }
 
-void make_read_only(const std::string& name) {
-    chmod(name.c_str(), 0444);
-}
+void make_read_only(const std::string& name) { chmod(name.c_str(), 0444); }
 
 int find_on_row(const Sim& sim, int row, std::string_view text) {
     for (int column = 0; column + static_cast<int>(text.size()) <= 80; ++column) {
@@ -70,9 +68,7 @@ int row_of(const Sim& sim, std::string_view text) {
     return -1;
 }
 
-bool on_screen(const Sim& sim, std::string_view text) {
-    return row_of(sim, text) != -1;
-}
+bool on_screen(const Sim& sim, std::string_view text) { return row_of(sim, text) != -1; }
 
 std::string window_library_path() {
     const char* dir = std::getenv("MX_BINARY_DIR");
@@ -88,18 +84,14 @@ void app_fresh_start(bool with_library) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-AppRun::AppRun(const PcConfig& config, bool with_library) : sim(config) {
-    app_fresh_start(with_library);
-}
+AppRun::AppRun(const PcConfig& config, bool with_library) : sim(config) { app_fresh_start(with_library); }
 
 AppRun::~AppRun() {
     runtime_reset();
     app_reset();
 }
 
-int AppRun::run() {
-    return sim.run(app_main);
-}
+int AppRun::run() { return sim.run(app_main); }
 
 std::string words(std::initializer_list<int> values) {
     std::string s;

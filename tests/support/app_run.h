@@ -50,7 +50,7 @@ void app_fresh_start(bool with_library = true);
 struct AppRun {
     explicit AppRun(const PcConfig& config = {}, bool with_library = true);
     ~AppRun();
-    int run();                      // app_main's status
+    int run();   // app_main's status
     ScratchDir dir;
     Sim sim;
 };

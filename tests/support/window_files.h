@@ -3,13 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "mxwin.h"
 
@@ -47,7 +47,8 @@ inline Bytes make_library(const std::vector<Member>& members) {
     Bytes file = {1, 0, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
     uint32_t offset = static_cast<uint32_t>(4 + 12 * count);
     for (const Member& m : members) {
-        for (size_t i = 0; i < 8; ++i) file.push_back(i < m.name.size() ? static_cast<uint8_t>(m.name[i]) : 0);
+        for (size_t i = 0; i < 8; ++i)
+            file.push_back(i < m.name.size() ? static_cast<uint8_t>(m.name[i]) : 0);
         for (int b = 0; b < 4; ++b) file.push_back(static_cast<uint8_t>(offset >> (8 * b)));
         offset += static_cast<uint32_t>(m.record.size());
     }

@@ -57,7 +57,8 @@ void tone(uint16_t divisor, int ticks) {
 int demo() {
     const char* mode = std::getenv("TERM_DEMO");
     if (mode && std::strcmp(mode, "console") == 0) {
-        for (const char* p = "\nCan't open window library!\n"; *p; ++p) dos_console_out(static_cast<uint8_t>(*p));
+        for (const char* p = "\nCan't open window library!\n"; *p; ++p)
+            dos_console_out(static_cast<uint8_t>(*p));
         return 0;
     }
     bios_set_cursor_shape(0x20, 0);
@@ -80,25 +81,31 @@ int demo() {
             put_text(22, 10, line, 0x07);
             int next = bar;
             switch (code) {
-            case key::escape: bios_set_cursor_shape(6, 7); return 0;
-            case key::up: next = bar > 0 ? bar - 1 : bar; break;
-            case key::down: next = bar < 3 ? bar + 1 : bar; break;
-            case key::home: next = 0; break;
-            case key::end: next = 3; break;
-            default:
-                switch (code & 0xFF) {
-                case '2': dos_exit(2);
-                case 'b': bios_teletype(7, 0); break;
-                case 'c': std::raise(SIGSEGV); break;
-                case 'g': show_glyphs(); break;
-                case 'n': bios_set_cursor_pos(0, 22, 30); bios_set_cursor_shape(6, 7); break;
-                case 'k': bios_set_cursor_pos(0, 22, 30); bios_set_cursor_shape(0, 13); break;
-                case 'h': bios_set_cursor_shape(0x20, 0); break;
-                case 't':
-                    for (uint16_t divisor : {1335, 1781, 1335, 1781}) tone(divisor, 1);
-                    put_text(21, 10, "tones played", 0x07);
-                    break;
-                }
+                case key::escape: bios_set_cursor_shape(6, 7); return 0;
+                case key::up: next = bar > 0 ? bar - 1 : bar; break;
+                case key::down: next = bar < 3 ? bar + 1 : bar; break;
+                case key::home: next = 0; break;
+                case key::end: next = 3; break;
+                default:
+                    switch (code & 0xFF) {
+                        case '2': dos_exit(2);
+                        case 'b': bios_teletype(7, 0); break;
+                        case 'c': std::raise(SIGSEGV); break;
+                        case 'g': show_glyphs(); break;
+                        case 'n':
+                            bios_set_cursor_pos(0, 22, 30);
+                            bios_set_cursor_shape(6, 7);
+                            break;
+                        case 'k':
+                            bios_set_cursor_pos(0, 22, 30);
+                            bios_set_cursor_shape(0, 13);
+                            break;
+                        case 'h': bios_set_cursor_shape(0x20, 0); break;
+                        case 't':
+                            for (uint16_t divisor : {1335, 1781, 1335, 1781}) tone(divisor, 1);
+                            put_text(21, 10, "tones played", 0x07);
+                            break;
+                    }
             }
             if (next != bar) {
                 bar = next;
@@ -125,6 +132,6 @@ int demo() {
         }
     }
 }
-}  // namespace
+}   // namespace
 
 int main() { return term_run(demo); }

@@ -53,13 +53,16 @@ struct TestWindow {
 // cells, U+2400 for 00h, and attributes as hex digits.
 std::string source_of(const TestWindow& w) {
     std::string s = "# a test window\nwindow " + w.name + "\nat " + std::to_string(w.column) + " " +
-                    std::to_string(w.row) + "\nsize " + std::to_string(w.width) + " " + std::to_string(w.height) + "\ncells\n";
+                    std::to_string(w.row) + "\nsize " + std::to_string(w.width) + " " +
+                    std::to_string(w.height) + "\ncells\n";
     for (int r = 0; r < w.height; ++r) {
         for (int c = 0; c < w.width; ++c) {
             uint8_t code = w.cells[static_cast<size_t>(2 * (r * w.width + c))];
             char utf8[4];
-            if (code == 0) s += "\xE2\x90\x80";
-            else s.append(utf8, static_cast<size_t>(cp437_utf8(code, utf8)));
+            if (code == 0)
+                s += "\xE2\x90\x80";
+            else
+                s.append(utf8, static_cast<size_t>(cp437_utf8(code, utf8)));
         }
         s += "\n";
     }
@@ -147,14 +150,16 @@ TEST_F(Wlbuild, LibraryIsReadBackByTheLoaderCellForCell) {
 }
 
 TEST_F(Wlbuild, ListGivesOneLinePerEntryInDirectoryOrder) {
-    write_text("b.win.txt", "window zeta\nat 1 2\nsize 3 4\nlegend x 1F\ncells\n\n\n\n\nattributes\nxxx\nxxx\nxxx\nxxx\n");
+    write_text("b.win.txt",
+               "window zeta\nat 1 2\nsize 3 4\nlegend x 1F\ncells\n\n\n\n\nattributes\nxxx\nxxx\nxxx\nxxx\n");
     write_text("a.win.txt", "window ALPHA\nat 0 0\nsize 1 1\nlegend x 07\ncells\nQ\nattributes\nx\n");
     ASSERT_EQ(wlbuild("build L.WLB b.win.txt a.win.txt").status, 0);
     ToolRun list = wlbuild("list L.WLB");
     ASSERT_EQ(list.status, 0);
     // The directory (2 entries) ends at 28; ALPHA's record is 13 bytes.
-    EXPECT_EQ(list.out, "ALPHA          28   0   0   1   1     6\n"
-                        "ZETA           41   1   2   3   4     6\n");
+    EXPECT_EQ(list.out,
+              "ALPHA          28   0   0   1   1     6\n"
+              "ZETA           41   1   2   3   4     6\n");
 }
 
 TEST_F(Wlbuild, ExtractThenBuildGivesTheSameBytes) {
@@ -181,10 +186,14 @@ TEST_F(Wlbuild, ExtractThenBuildGivesTheSameBytes) {
 }
 
 TEST_F(Wlbuild, ShowPrintsCellsThenAttributes) {
-    write_text("w.win.txt", "window TINY\nat 2 3\nsize 3 2\nlegend a 1E\nlegend b 4F\ncells\n\xE2\x95\x94\xE2\x95\x90x\n y\nattributes\nabb\nbba\n");
+    write_text("w.win.txt",
+               "window TINY\nat 2 3\nsize 3 2\nlegend a 1E\nlegend b 4F\ncells\n\xE2\x95\x94\xE2\x95\x90x\n "
+               "y\nattributes\nabb\nbba\n");
     ASSERT_EQ(wlbuild("build T.WLB w.win.txt").status, 0);
     ASSERT_EQ(wlbuild("win T.WIN w.win.txt").status, 0);
-    const std::string expected = "window TINY\nat 2 3\nsize 3 2\ncells\n\xE2\x95\x94\xE2\x95\x90x\n y \nattributes hex\n1E4F4F\n4F4F1E\n";
+    const std::string expected =
+        "window TINY\nat 2 3\nsize 3 2\ncells\n\xE2\x95\x94\xE2\x95\x90x\n y \nattributes "
+        "hex\n1E4F4F\n4F4F1E\n";
     ToolRun member = wlbuild("show T.WLB tiny");
     ASSERT_EQ(member.status, 0) << member.err;
     EXPECT_EQ(member.out, expected);
@@ -194,8 +203,9 @@ TEST_F(Wlbuild, ShowPrintsCellsThenAttributes) {
     // Colours: PC 1 blue is ANSI 4, PC 14 yellow is bright ANSI 3, PC 4 red is ANSI 1.
     ToolRun colour = wlbuild("show --color T.WLB TINY");
     ASSERT_EQ(colour.status, 0) << colour.err;
-    EXPECT_EQ(colour.out, "\x1b[93;44m\xE2\x95\x94\x1b[97;41m\xE2\x95\x90x\x1b[0m\n"
-                          "\x1b[97;41m y\x1b[93;44m \x1b[0m\n");
+    EXPECT_EQ(colour.out,
+              "\x1b[93;44m\xE2\x95\x94\x1b[97;41m\xE2\x95\x90x\x1b[0m\n"
+              "\x1b[97;41m y\x1b[93;44m \x1b[0m\n");
 }
 
 TEST_F(Wlbuild, BadSourcesAndFilesAreRefused) {
@@ -211,7 +221,8 @@ TEST_F(Wlbuild, BadSourcesAndFilesAreRefused) {
         {"width 0", "window A\nat 0 0\nsize 0 1\nlegend x 07\n" + good_tail},
         {"no size", "window A\nat 0 0\nlegend x 07\n" + good_tail},
         {"too many cells in a row", "window A\nat 0 0\nsize 1 1\nlegend x 07\n" + good_tail},
-        {"character outside the PC set", "window A\nat 0 0\nsize 2 1\nlegend x 07\ncells\n\xE2\x82\xAC\nattributes\nxx\n"},
+        {"character outside the PC set",
+         "window A\nat 0 0\nsize 2 1\nlegend x 07\ncells\n\xE2\x82\xAC\nattributes\nxx\n"},
         {"not UTF-8", "window A\nat 0 0\nsize 2 1\nlegend x 07\ncells\n\xC3\nattributes\nxx\n"},
         {"unknown legend character", "window A\nat 0 0\nsize 2 1\nlegend x 07\ncells\nab\nattributes\nxy\n"},
         {"short attribute row", "window A\nat 0 0\nsize 2 1\nlegend x 07\ncells\nab\nattributes\nx\n"},

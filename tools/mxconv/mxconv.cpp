@@ -16,7 +16,7 @@ namespace {
 
 struct Direction {
     const char* name;
-    int item;            // row of the conversion table
+    int item;   // row of the conversion table
     const char* input_mode;
     const char* output_mode;
 };
@@ -47,9 +47,7 @@ const char usage_text[] =
     "Exit status: 0 done, 1 read error, bad text or write error,\n"
     "2 wrong arguments, 3 a file that cannot be opened or would be replaced.\n";
 
-void report_to_stderr(const char* text) {
-    fprintf(stderr, "mxconv: %s\n", text);
-}
+void report_to_stderr(const char* text) { fprintf(stderr, "mxconv: %s\n", text); }
 
 // A host file name as the DOS layer takes it: a name that would read as a
 // drive ("a:b") stays in this directory.
@@ -118,7 +116,7 @@ int convert(const Direction& d, const char* in_arg, const char* out_arg, bool fo
     return result == 0 ? ok : failed;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     bool force = false;

@@ -25,8 +25,9 @@ bool name_before(const std::string& a, const std::string& b) {
 bool record_of(const Window& window, Bytes& record, std::string& error) {
     int n = window.width * window.height;
     record.assign(static_cast<size_t>(max_record_size), 0);
-    int length = window.raw ? -1 : img_encode(window.cells.data(), n, record.data() + record_header_size,
-                                               max_record_size - record_header_size);
+    int length = window.raw ? -1
+                            : img_encode(window.cells.data(), n, record.data() + record_header_size,
+                                         max_record_size - record_header_size);
     // 4,000 bytes of data mean a raw image; an encoded form of that length
     // would be taken for one.
     if (length < 0 || length == raw_image_length) {
@@ -96,7 +97,8 @@ bool library_of(std::vector<Window> windows, Bytes& library, std::string& error)
     for (const Window& window : windows) {
         Bytes record;
         if (!record_of(window, record, error)) return false;
-        for (size_t i = 0; i < 8; ++i) library.push_back(i < window.name.size() ? static_cast<uint8_t>(window.name[i]) : 0);
+        for (size_t i = 0; i < 8; ++i)
+            library.push_back(i < window.name.size() ? static_cast<uint8_t>(window.name[i]) : 0);
         uint32_t at = static_cast<uint32_t>(offset + members.size());
         for (int b = 0; b < 4; ++b) library.push_back(static_cast<uint8_t>(at >> (8 * b)));
         members.insert(members.end(), record.begin(), record.end());
@@ -131,7 +133,8 @@ bool member_window(const Bytes& library, const LibraryEntry& entry, Window& wind
         error = entry.name + ": its offset lies past the end of the library";
         return false;
     }
-    return window_of(library.data() + entry.offset, library.size() - entry.offset, false, entry.name, window, error);
+    return window_of(library.data() + entry.offset, library.size() - entry.offset, false, entry.name, window,
+                     error);
 }
 
 bool read_file(const std::string& path, Bytes& bytes, std::string& error) {
@@ -143,7 +146,8 @@ bool read_file(const std::string& path, Bytes& bytes, std::string& error) {
     bytes.clear();
     uint8_t buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     bool failed = std::ferror(file);
     std::fclose(file);
     if (failed) error = path + ": read error";

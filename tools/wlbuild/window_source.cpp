@@ -48,7 +48,11 @@ bool to_int(const std::string& word, int& value, int base = 10) {
 bool decode_cells(const std::string& line, std::vector<uint8_t>& codes, std::string& why) {
     for (size_t i = 0; i < line.size();) {
         uint8_t b = static_cast<uint8_t>(line[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= line.size()) {
             why = "not UTF-8";
             return false;
@@ -122,7 +126,8 @@ bool parse_source(const std::string& text, const std::string& file, Window& wind
             if (!normal_window_name(w[1], window.name, error)) return fail(at, error);
             have_name = true;
         } else if (w[0] == "at" && w.size() == 3) {
-            if (!to_int(w[1], window.column) || !to_int(w[2], window.row) || window.column > 79 || window.row > 24)
+            if (!to_int(w[1], window.column) || !to_int(w[2], window.row) || window.column > 79 ||
+                window.row > 24)
                 return fail(at, "\"at COLUMN ROW\": column 0 to 79, row 0 to 24");
             have_at = true;
         } else if (w[0] == "size" && w.size() == 3) {
@@ -134,7 +139,8 @@ bool parse_source(const std::string& text, const std::string& file, Window& wind
             int attribute;
             if (!to_int(w[2], attribute, 16) || attribute > 0xFF || w[2].size() > 2)
                 return fail(at, "\"legend CHARACTER HEX\": an attribute 00 to FF");
-            if (legend.count(w[1][0])) return fail(at, std::string("legend character ") + w[1][0] + " given twice");
+            if (legend.count(w[1][0]))
+                return fail(at, std::string("legend character ") + w[1][0] + " given twice");
             legend[w[1][0]] = attribute;
         } else if (w[0] == "encoding" && w.size() == 2 && (w[1] == "raw" || w[1] == "encoded")) {
             window.raw = w[1] == "raw";
@@ -142,7 +148,8 @@ bool parse_source(const std::string& text, const std::string& file, Window& wind
             return fail(at, "expected window, at, size, legend, encoding or cells");
         }
     }
-    if (!have_name || !have_at || !have_size) return fail(at, "\"window\", \"at\" and \"size\" come before \"cells\"");
+    if (!have_name || !have_at || !have_size)
+        return fail(at, "\"window\", \"at\" and \"size\" come before \"cells\"");
     if (window.column + window.width > 80 || window.row + window.height > 25)
         return fail(at, "the window does not lie on the 80 x 25 screen");
     if (window.raw && window.width * window.height != 2000) return fail(at, "only a full screen can be raw");
@@ -160,32 +167,39 @@ bool parse_source(const std::string& text, const std::string& file, Window& wind
         if (!decode_cells(lines[line], codes, why)) return fail(line, why);
         if (codes.size() > static_cast<size_t>(window.width)) return fail(line, "more cells than the width");
         codes.resize(static_cast<size_t>(window.width), ' ');
-        for (int c = 0; c < window.width; ++c) window.cells[static_cast<size_t>(2 * (r * window.width + c))] = codes[static_cast<size_t>(c)];
+        for (int c = 0; c < window.width; ++c)
+            window.cells[static_cast<size_t>(2 * (r * window.width + c))] = codes[static_cast<size_t>(c)];
     }
     at += 1 + static_cast<size_t>(window.height);
 
     while (at < lines.size() && words_of(lines[at]).empty()) ++at;
     std::vector<std::string> w = at < lines.size() ? words_of(lines[at]) : std::vector<std::string>{};
     bool hex = w.size() == 2 && w[0] == "attributes" && w[1] == "hex";
-    if (!hex && !(w.size() == 1 && w[0] == "attributes")) return fail(at < lines.size() ? at : lines.size() - 1, "expected \"attributes\" after the cells");
+    if (!hex && !(w.size() == 1 && w[0] == "attributes"))
+        return fail(at < lines.size() ? at : lines.size() - 1, "expected \"attributes\" after the cells");
     for (int r = 0; r < window.height; ++r) {
         size_t line = at + 1 + static_cast<size_t>(r);
         if (line >= lines.size()) return fail(lines.size() - 1, "fewer attribute rows than the height");
         const std::string& row_text = lines[line];
         size_t want = static_cast<size_t>(window.width) * (hex ? 2 : 1);
-        if (row_text.size() != want) return fail(line, "an attribute row holds " + std::to_string(want) + " characters");
+        if (row_text.size() != want)
+            return fail(line, "an attribute row holds " + std::to_string(want) + " characters");
         for (int c = 0; c < window.width; ++c) {
             int attribute;
             if (hex) {
-                int high = hex_digit(row_text[static_cast<size_t>(2 * c)]), low = hex_digit(row_text[static_cast<size_t>(2 * c + 1)]);
+                int high = hex_digit(row_text[static_cast<size_t>(2 * c)]),
+                    low = hex_digit(row_text[static_cast<size_t>(2 * c + 1)]);
                 if (high < 0 || low < 0) return fail(line, "not a hex digit");
                 attribute = high << 4 | low;
             } else {
                 auto found = legend.find(row_text[static_cast<size_t>(c)]);
-                if (found == legend.end()) return fail(line, std::string("'") + row_text[static_cast<size_t>(c)] + "' is not in the legend");
+                if (found == legend.end())
+                    return fail(
+                        line, std::string("'") + row_text[static_cast<size_t>(c)] + "' is not in the legend");
                 attribute = found->second;
             }
-            window.cells[static_cast<size_t>(2 * (r * window.width + c) + 1)] = static_cast<uint8_t>(attribute);
+            window.cells[static_cast<size_t>(2 * (r * window.width + c) + 1)] =
+                static_cast<uint8_t>(attribute);
         }
     }
     for (at += 1 + static_cast<size_t>(window.height); at < lines.size(); ++at)
@@ -210,7 +224,8 @@ std::string format_source(const Window& window, bool hex_attributes) {
     if (order.size() > legend_alphabet.size()) hex_attributes = true;
 
     out += "window " + window.name + "\n";
-    std::snprintf(line, sizeof line, "at %d %d\nsize %d %d\n", window.column, window.row, window.width, window.height);
+    std::snprintf(line, sizeof line, "at %d %d\nsize %d %d\n", window.column, window.row, window.width,
+                  window.height);
     out += line;
     if (window.raw) out += "encoding raw\n";
     if (!hex_attributes) {

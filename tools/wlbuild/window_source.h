@@ -20,8 +20,8 @@
 struct Window {
     std::string name;
     int column = 0, row = 0, width = 0, height = 0;
-    bool raw = false;               // kept raw although it could be encoded
-    std::vector<uint8_t> cells;     // character, attribute; row by row
+    bool raw = false;             // kept raw although it could be encoded
+    std::vector<uint8_t> cells;   // character, attribute; row by row
 };
 
 // Parses a source; false with a message (naming the file and line) on error.

@@ -47,7 +47,8 @@ int win(const std::string& out, const std::string& source) {
     Window window;
     Bytes record;
     std::string error;
-    if (!load_source(source, window, error) || !record_of(window, record, error) || !write_file(out, record, error))
+    if (!load_source(source, window, error) || !record_of(window, record, error) ||
+        !write_file(out, record, error))
         return fail(error);
     return 0;
 }
@@ -56,7 +57,8 @@ int list(const std::string& path) {
     Bytes library;
     std::vector<LibraryEntry> entries;
     std::string error;
-    if (!read_file(path, library, error) || !directory_of(library, entries, error)) return fail(path + ": " + error);
+    if (!read_file(path, library, error) || !directory_of(library, entries, error))
+        return fail(path + ": " + error);
     int status = 0;
     for (const LibraryEntry& entry : entries) {
         Window window;
@@ -65,8 +67,8 @@ int list(const std::string& path) {
             continue;
         }
         const uint8_t* record = library.data() + entry.offset;
-        std::printf("%-8s %8u %3d %3d %3d %3d %5d\n", entry.name.c_str(), entry.offset, window.column, window.row,
-                    window.width, window.height, record[1] | record[2] << 8);
+        std::printf("%-8s %8u %3d %3d %3d %3d %5d\n", entry.name.c_str(), entry.offset, window.column,
+                    window.row, window.width, window.height, record[1] | record[2] << 8);
     }
     return status;
 }
@@ -133,7 +135,8 @@ int show(const std::vector<std::string>& args) {
     }
     Window window;
     std::string error;
-    if (!find_window(args[first], args.size() > first + 1 ? args[first + 1] : "", window, error)) return fail(error);
+    if (!find_window(args[first], args.size() > first + 1 ? args[first + 1] : "", window, error))
+        return fail(error);
     if (colour) {
         show_colour(window);
     } else {
@@ -146,7 +149,8 @@ int extract(const std::string& path, const std::string& dir) {
     Bytes library;
     std::vector<LibraryEntry> entries;
     std::string error;
-    if (!read_file(path, library, error) || !directory_of(library, entries, error)) return fail(path + ": " + error);
+    if (!read_file(path, library, error) || !directory_of(library, entries, error))
+        return fail(path + ": " + error);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     int status = 0;
@@ -169,8 +173,10 @@ int extract(const std::string& path, const std::string& dir) {
     }
     Bytes same;
     if (status == 0 && (!library_of(rebuilt, same, error) || same != library))
-        std::fprintf(stderr, "wlbuild: %s: building these sources gives a file that differs from it"
-                     " (its layout or encoding is not the one wlbuild makes)\n", path.c_str());
+        std::fprintf(stderr,
+                     "wlbuild: %s: building these sources gives a file that differs from it"
+                     " (its layout or encoding is not the one wlbuild makes)\n",
+                     path.c_str());
     return status;
 }
 

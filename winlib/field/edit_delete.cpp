@@ -22,7 +22,7 @@ bool only_blanks_from(const fld_field& f, int pos) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 fld_outcome fld_delete_char() {
     delete_at_cursor();

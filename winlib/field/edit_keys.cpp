@@ -7,68 +7,68 @@ namespace {
 // Control characters 01h-1Fh (entries 0-30), scan codes 3Bh-53h with
 // character 0 (entries 31-55), scan codes 73h-75h (entries 56-58).
 constexpr fld_operation key_table[59] = {
-    fld_word_left,      // 01h Ctrl+A
-    fld_other_key,      // 02h Ctrl+B
-    fld_leave,          // 03h Ctrl+C
-    fld_right,          // 04h Ctrl+D
-    fld_prev_field,     // 05h Ctrl+E
-    fld_word_right,     // 06h Ctrl+F
-    fld_delete_char,    // 07h Ctrl+G
-    fld_backspace,      // 08h Backspace
-    fld_other_key,      // 09h Tab
-    fld_next_field,     // 0Ah Ctrl+J, Ctrl+Enter
-    fld_prev_field,     // 0Bh Ctrl+K
-    fld_right,          // 0Ch Ctrl+L
-    fld_enter,          // 0Dh Enter
-    fld_other_key,      // 0Eh Ctrl+N
-    fld_other_key,      // 0Fh Ctrl+O
-    fld_other_key,      // 10h Ctrl+P
-    fld_leave,          // 11h Ctrl+Q
-    fld_leave,          // 12h Ctrl+R
-    fld_left,           // 13h Ctrl+S
-    fld_delete_word,    // 14h Ctrl+T
-    fld_other_key,      // 15h Ctrl+U
-    fld_insert_toggle,  // 16h Ctrl+V
-    fld_leave,          // 17h Ctrl+W
-    fld_next_field,     // 18h Ctrl+X
-    fld_clear_to_end,   // 19h Ctrl+Y
-    fld_other_key,      // 1Ah Ctrl+Z
-    fld_cancel,         // 1Bh Escape
-    fld_other_key,      // 1Ch
-    fld_other_key,      // 1Dh
-    fld_other_key,      // 1Eh
-    fld_other_key,      // 1Fh
-    fld_pick,           // 3Bh F1
-    fld_other_key,      // 3Ch F2
-    fld_other_key,      // 3Dh F3
-    fld_other_key,      // 3Eh F4
-    fld_other_key,      // 3Fh F5
-    fld_other_key,      // 40h F6
-    fld_other_key,      // 41h F7
-    fld_other_key,      // 42h F8
-    fld_other_key,      // 43h F9
-    fld_other_key,      // 44h F10
-    fld_other_key,      // 45h
-    fld_other_key,      // 46h
-    fld_home,           // 47h Home
-    fld_prev_field,     // 48h Up
-    fld_leave,          // 49h PgUp
-    fld_other_key,      // 4Ah
-    fld_left,           // 4Bh Left
-    fld_other_key,      // 4Ch
-    fld_right,          // 4Dh Right
-    fld_other_key,      // 4Eh
-    fld_end,            // 4Fh End
-    fld_next_field,     // 50h Down
-    fld_leave,          // 51h PgDn
-    fld_insert_toggle,  // 52h Ins
-    fld_delete_char,    // 53h Del
-    fld_word_left,      // 73h Ctrl+Left
-    fld_word_right,     // 74h Ctrl+Right
-    fld_leave,          // 75h Ctrl+End
+    fld_word_left,       // 01h Ctrl+A
+    fld_other_key,       // 02h Ctrl+B
+    fld_leave,           // 03h Ctrl+C
+    fld_right,           // 04h Ctrl+D
+    fld_prev_field,      // 05h Ctrl+E
+    fld_word_right,      // 06h Ctrl+F
+    fld_delete_char,     // 07h Ctrl+G
+    fld_backspace,       // 08h Backspace
+    fld_other_key,       // 09h Tab
+    fld_next_field,      // 0Ah Ctrl+J, Ctrl+Enter
+    fld_prev_field,      // 0Bh Ctrl+K
+    fld_right,           // 0Ch Ctrl+L
+    fld_enter,           // 0Dh Enter
+    fld_other_key,       // 0Eh Ctrl+N
+    fld_other_key,       // 0Fh Ctrl+O
+    fld_other_key,       // 10h Ctrl+P
+    fld_leave,           // 11h Ctrl+Q
+    fld_leave,           // 12h Ctrl+R
+    fld_left,            // 13h Ctrl+S
+    fld_delete_word,     // 14h Ctrl+T
+    fld_other_key,       // 15h Ctrl+U
+    fld_insert_toggle,   // 16h Ctrl+V
+    fld_leave,           // 17h Ctrl+W
+    fld_next_field,      // 18h Ctrl+X
+    fld_clear_to_end,    // 19h Ctrl+Y
+    fld_other_key,       // 1Ah Ctrl+Z
+    fld_cancel,          // 1Bh Escape
+    fld_other_key,       // 1Ch
+    fld_other_key,       // 1Dh
+    fld_other_key,       // 1Eh
+    fld_other_key,       // 1Fh
+    fld_pick,            // 3Bh F1
+    fld_other_key,       // 3Ch F2
+    fld_other_key,       // 3Dh F3
+    fld_other_key,       // 3Eh F4
+    fld_other_key,       // 3Fh F5
+    fld_other_key,       // 40h F6
+    fld_other_key,       // 41h F7
+    fld_other_key,       // 42h F8
+    fld_other_key,       // 43h F9
+    fld_other_key,       // 44h F10
+    fld_other_key,       // 45h
+    fld_other_key,       // 46h
+    fld_home,            // 47h Home
+    fld_prev_field,      // 48h Up
+    fld_leave,           // 49h PgUp
+    fld_other_key,       // 4Ah
+    fld_left,            // 4Bh Left
+    fld_other_key,       // 4Ch
+    fld_right,           // 4Dh Right
+    fld_other_key,       // 4Eh
+    fld_end,             // 4Fh End
+    fld_next_field,      // 50h Down
+    fld_leave,           // 51h PgDn
+    fld_insert_toggle,   // 52h Ins
+    fld_delete_char,     // 53h Del
+    fld_word_left,       // 73h Ctrl+Left
+    fld_word_right,      // 74h Ctrl+Right
+    fld_leave,           // 75h Ctrl+End
 };
 
-}  // namespace
+}   // namespace
 
 fld_operation fld_key_operation(uint16_t key) {
     int character = key & 0xFF, scan = key >> 8;

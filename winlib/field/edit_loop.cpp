@@ -52,7 +52,7 @@ void insert_room(fld_field& f, int pos) {
     if (end - pos > 1) std::memmove(f.text + pos + 1, f.text + pos, static_cast<size_t>(end - pos - 1));
 }
 
-}  // namespace
+}   // namespace
 
 fld_outcome fld_type_char(uint8_t c) {
     fld_field& f = fld_cur();
@@ -103,7 +103,8 @@ int fld_read(int first_field, int first_position) {
             if (r == fld_go_on) r = fld_skip_literals();
         } else {
             r = fld_type_char(static_cast<uint8_t>(fld_state.last_key & 0xFF));
-            bool on_literal = fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor);
+            bool on_literal =
+                fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor);
             if (r == fld_go_on && on_literal) r = fld_right();
             fld_state.last_key = 0;
         }

@@ -10,7 +10,7 @@ void back_off_literals() {
     while (fld_state.cursor > 0 && fld_is_literal(fld_cur(), fld_state.cursor)) --fld_state.cursor;
 }
 
-}  // namespace
+}   // namespace
 
 fld_outcome fld_prev_field() {
     if (!fld_check()) return fld_go_on;

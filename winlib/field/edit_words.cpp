@@ -42,7 +42,7 @@ step_result fld_step_right(int* steps) {
     return fld_next_field_move() == fld_ended ? ended : stopped;
 }
 
-}  // namespace
+}   // namespace
 
 fld_outcome fld_word_left() {
     if (fld_state.cursor == 0) {
@@ -69,12 +69,12 @@ fld_outcome fld_word_right() {
     for (;;) {
         step_result s = fld_step_right(&steps);
         if (s == ended) return fld_end_input;
-        if (s == stopped) return fld_go_on;    // position 0 of the next field, or of this one when refused
+        if (s == stopped) return fld_go_on;   // position 0 of the next field, or of this one when refused
         bool on_blank = blank_or_literal(fld_state.cursor);
         if (in_word) {
             if (on_blank) in_word = false;   // on to the blank phase
         } else if (!on_blank) {
-            return fld_go_on;                // the first character of the next word
+            return fld_go_on;   // the first character of the next word
         }
     }
 }

@@ -9,33 +9,33 @@
 constexpr int fld_max_fields = 128;
 
 struct fld_field {
-    char* buffer;               // the caller's text; receives the result
-    char* text;                 // the working copy, length + 1 bytes from the heap
-    const char* templ;          // may be none
-    uint16_t templ_length;      // template characters that govern positions (none past the field)
-    bool numeric;               // a template of '#' and '.' exactly as long as the text
-    int point;                  // the template's first '.', or -1
-    fld_pick_fn pick;           // may be none
-    fld_check_fn check;         // may be none
-    uint8_t width;              // screen columns shown, never more than length
-    uint16_t length;            // the field's fixed number of positions
-    uint8_t column, row;        // 0-based screen place of the first position
+    char* buffer;            // the caller's text; receives the result
+    char* text;              // the working copy, length + 1 bytes from the heap
+    const char* templ;       // may be none
+    uint16_t templ_length;   // template characters that govern positions (none past the field)
+    bool numeric;            // a template of '#' and '.' exactly as long as the text
+    int point;               // the template's first '.', or -1
+    fld_pick_fn pick;        // may be none
+    fld_check_fn check;      // may be none
+    uint8_t width;           // screen columns shown, never more than length
+    uint16_t length;         // the field's fixed number of positions
+    uint8_t column, row;     // 0-based screen place of the first position
     uint8_t attribute;
-    uint16_t first_visible;     // position shown in the first column
+    uint16_t first_visible;   // position shown in the first column
 };
 
 struct fld_editor {
     fld_field fields[fld_max_fields];
-    uint8_t count;              // fields in the form
-    uint8_t current;            // may pass the last field when the input is left downwards
-    uint16_t cursor;            // position in the current field
+    uint8_t count;     // fields in the form
+    uint8_t current;   // may pass the last field when the input is left downwards
+    uint16_t cursor;   // position in the current field
     uint16_t last_key;
-    uint8_t insert_mode;        // 0 overwrite, FFh insert; kept from one input to the next
+    uint8_t insert_mode;   // 0 overwrite, FFh insert; kept from one input to the next
     bool edited;
     bool cancelled;
     bool running;
     bool form_closed;
-    bool typed_last;            // a character was just stored on the field's last position
+    bool typed_last;   // a character was just stored on the field's last position
 };
 extern fld_editor fld_state;
 
@@ -52,22 +52,22 @@ inline fld_field& fld_cur() { return fld_state.fields[fld_state.current]; }
 // Templates (templates.cpp).
 char fld_template_char(const fld_field& f, int pos);   // 0 past the template or the field
 bool fld_is_literal(const fld_field& f, int pos);
-int fld_accept(char picture, uint8_t c);                // the character as stored, or -1
+int fld_accept(char picture, uint8_t c);                  // the character as stored, or -1
 void fld_set_template(fld_field& f, const char* templ);   // after the length is known
 void fld_put_literals(fld_field& f);
-int fld_segment_end(const fld_field& f, int pos);       // next literal position at or after pos, or length
+int fld_segment_end(const fld_field& f, int pos);   // next literal position at or after pos, or length
 
 // Numbers (normalize.cpp): rewrite a numeric field's text as an aligned number,
 // reading the positions before part_end (all of them when part_end is 0).
 void fld_normalize(fld_field& f, int part_end);
-void fld_normalize_if_edited();    // the current field, the part before the cursor
+void fld_normalize_if_edited();   // the current field, the part before the cursor
 
 // Drawing (fields.cpp).
 void fld_show();
 void fld_draw(fld_field& f, int* cursor);
 
 // The loop's own steps (edit_loop.cpp).
-bool fld_check();                  // true: the cursor may leave the field
+bool fld_check();   // true: the cursor may leave the field
 fld_outcome fld_type_char(uint8_t c);
 fld_outcome fld_skip_literals();   // move right while the cursor stands on a literal
 

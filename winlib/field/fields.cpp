@@ -23,13 +23,13 @@ void release_form() {
     fld_state.current = 0;
 }
 
-}  // namespace
+}   // namespace
 
 void* (*fld_heap_take)(size_t bytes) = heap_take;
 
-int fld_define(int column, int row, char* buffer, int width, int attribute,
-               const char* templ, fld_pick_fn pick, fld_check_fn check) {
-    if (fld_state.running) return 0;               // a pick or check function cannot add fields
+int fld_define(int column, int row, char* buffer, int width, int attribute, const char* templ,
+               fld_pick_fn pick, fld_check_fn check) {
+    if (fld_state.running) return 0;   // a pick or check function cannot add fields
     scr_detect();
     if (fld_state.form_closed) {
         release_form();
@@ -50,7 +50,7 @@ int fld_define(int column, int row, char* buffer, int width, int attribute,
     f.pick = pick;
     f.check = check;
     f.text = static_cast<char*>(fld_heap_take(length + 1));
-    if (!f.text) return 0;                    // no working copy: the field is not defined
+    if (!f.text) return 0;   // no working copy: the field is not defined
     std::memcpy(f.text, buffer, length + 1);
     fld_set_template(f, templ);
     fld_put_literals(f);

@@ -12,9 +12,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // front of the text (writing never overtakes reading).
 struct packed {
     bool negative;
-    int int_digits;       // at [sign, sign + int_digits)
+    int int_digits;   // at [sign, sign + int_digits)
     int frac_start;
-    int frac_digits;      // at [frac_start, frac_start + frac_digits)
+    int frac_digits;   // at [frac_start, frac_start + frac_digits)
 };
 
 packed pack(char* text, int end) {
@@ -68,7 +68,7 @@ void place_integer(char* text, const packed& p, int end) {
     std::memset(text, ' ', static_cast<size_t>(start));
 }
 
-}  // namespace
+}   // namespace
 
 void fld_normalize(fld_field& f, int part_end) {
     int length = f.length;

@@ -15,11 +15,9 @@ struct picture {
 };
 
 constexpr picture pictures[] = {
-    {'9', digits, false},         {'#', number_chars, false},
-    {'a', letters, false},        {'A', letters, true},
-    {'Y', yes_no, true},          {'n', digits_letters, false},
-    {'N', digits_letters, true},  {'x', anything, false},
-    {'X', anything, true},        {'!', anything, true},
+    {'9', digits, false},  {'#', number_chars, false},   {'a', letters, false},       {'A', letters, true},
+    {'Y', yes_no, true},   {'n', digits_letters, false}, {'N', digits_letters, true}, {'x', anything, false},
+    {'X', anything, true}, {'!', anything, true},
 };
 
 const picture* find_picture(char code) {
@@ -35,19 +33,19 @@ bool is_letter(int8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 
 bool takes(accepts what, int8_t c) {
     switch (what) {
-    case digits: return is_digit(c);
-    case number_chars: return is_digit(c) || c == '.' || c == '-' || c == '+';
-    case letters: return is_letter(c);
-    case yes_no: return c == 'Y' || c == 'y' || c == 'N' || c == 'n';
-    case digits_letters: return is_digit(c) || is_letter(c);
-    case anything: return true;
+        case digits: return is_digit(c);
+        case number_chars: return is_digit(c) || c == '.' || c == '-' || c == '+';
+        case letters: return is_letter(c);
+        case yes_no: return c == 'Y' || c == 'y' || c == 'N' || c == 'n';
+        case digits_letters: return is_digit(c) || is_letter(c);
+        case anything: return true;
     }
     return false;
 }
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
-}  // namespace
+}   // namespace
 
 char fld_template_char(const fld_field& f, int pos) {
     if (pos < 0 || pos >= f.templ_length) return 0;
@@ -60,7 +58,7 @@ bool fld_is_literal(const fld_field& f, int pos) {
 }
 
 int fld_accept(char code, uint8_t c) {
-    if (code == 0) return c;                      // past the template: anything, unchanged
+    if (code == 0) return c;   // past the template: anything, unchanged
     const picture* p = find_picture(code);
     if (!p || !takes(p->what, static_cast<int8_t>(c))) return -1;
     return p->upper ? upper(c) : c;

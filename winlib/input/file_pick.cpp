@@ -70,20 +70,18 @@ struct Box {
 
 struct List {
     int top_entry;
-    int drawn_top;   // the top entry at the last drawing
-    int start_item;  // 0: up-arrow row, 1..v: entries, v + 1: down-arrow row
+    int drawn_top;    // the top entry at the last drawing
+    int start_item;   // 0: up-arrow row, 1..v: entries, v + 1: down-arrow row
 };
 
 void pick_draw(const Box& box, int top_entry) {
     static const char blanks[80] = {
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     // Taking the bar off the whole inside first.
-    scr_set_attr(box.inside_left(), box.top + 1, box.inside_right(), box.top + 2 + box.rows,
-                 box.box_attr);
+    scr_set_attr(box.inside_left(), box.top + 1, box.inside_right(), box.top + 2 + box.rows, box.box_attr);
     for (int r = 0; r < box.rows; r++) {
         int entry = top_entry + r;
         int row = box.top + 1 + r;   // 0-based
@@ -223,48 +221,42 @@ Outcome run_list(const Box& box, int* entered) {
         list.start_item = item;
         Outcome outcome = Outcome::again;
         switch (code) {
-        case 0x48:
-            scroll_up(list);
-            break;
-        case 0x50:
-            scroll_down(list);
-            break;
-        case 1:
-            ending_character();
-            result[0] = 0;
-            outcome = Outcome::close;
-            break;
-        case 2: {
-            uint8_t character = ending_character();
-            if (character > ' ')
-                character_search(list, character);
-            else if (on_up_row)
-                scroll_up(list);   // Enter, a click, or any other control character
-            else if (on_down_row)
-                scroll_down(list);
-            else
-                outcome = take_entry(list, item, true, entered);
-            break;
-        }
-        case 0x51:
-            for (int i = 0; i < box.rows - 1; i++) scroll_down(list);
-            break;
-        case 0x49:
-            for (int i = 0; i < box.rows - 1; i++) scroll_up(list);
-            break;
-        case 0x84:
-            list.top_entry = 0;
-            list.start_item = 1;
-            list.drawn_top = -1;
-            break;
-        case 0x76:
-            list.top_entry = count - 1;
-            list.start_item = 1;
-            list.drawn_top = -1;
-            break;
-        default:
-            outcome = take_entry(list, item, false, entered);
-            break;
+            case 0x48: scroll_up(list); break;
+            case 0x50: scroll_down(list); break;
+            case 1:
+                ending_character();
+                result[0] = 0;
+                outcome = Outcome::close;
+                break;
+            case 2: {
+                uint8_t character = ending_character();
+                if (character > ' ')
+                    character_search(list, character);
+                else if (on_up_row)
+                    scroll_up(list);   // Enter, a click, or any other control character
+                else if (on_down_row)
+                    scroll_down(list);
+                else
+                    outcome = take_entry(list, item, true, entered);
+                break;
+            }
+            case 0x51:
+                for (int i = 0; i < box.rows - 1; i++) scroll_down(list);
+                break;
+            case 0x49:
+                for (int i = 0; i < box.rows - 1; i++) scroll_up(list);
+                break;
+            case 0x84:
+                list.top_entry = 0;
+                list.start_item = 1;
+                list.drawn_top = -1;
+                break;
+            case 0x76:
+                list.top_entry = count - 1;
+                list.start_item = 1;
+                list.drawn_top = -1;
+                break;
+            default: outcome = take_entry(list, item, false, entered); break;
         }
         if (outcome != Outcome::again) return outcome;
         // A bar on the down-arrow row stays there however many entries the
@@ -276,7 +268,7 @@ Outcome run_list(const Box& box, int* entered) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 int pick_scan(const char* pattern, bool directories) {
     strncpy(result, pattern, sizeof result - 1);
@@ -323,13 +315,17 @@ PickEntry* pick_table() { return table; }
 int pick_count() { return count; }
 void pick_set_count(int entries) { count = entries; }
 
-const char* file_pick(int left, int top, int margin, int rows, int box_attr, int bar_attr,
-                      int directories, const char* pattern) {
+const char* file_pick(int left, int top, int margin, int rows, int box_attr, int bar_attr, int directories,
+                      const char* pattern) {
     char pattern_copy[sizeof result];   // the caller may pass the last result back
     strncpy(pattern_copy, pattern, sizeof pattern_copy - 1);
     pattern_copy[sizeof pattern_copy - 1] = 0;
-    Box box = {left & 0xFF, top & 0xFF, margin & 0xFF, rows & 0xFF,
-               static_cast<uint8_t>(box_attr), static_cast<uint8_t>(bar_attr)};
+    Box box = {left & 0xFF,
+               top & 0xFF,
+               margin & 0xFF,
+               rows & 0xFF,
+               static_cast<uint8_t>(box_attr),
+               static_cast<uint8_t>(bar_attr)};
     scr_detect();
     for (;;) {
         if (pick_scan(pattern_copy, (directories & 0xFF) != 0) == 0) break;

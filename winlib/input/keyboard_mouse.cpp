@@ -55,7 +55,7 @@ bool mouse_event(int column, int row, int buttons, uint16_t* code) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 void mouse_reset() { mouse_present = 0; }
 
@@ -81,8 +81,7 @@ void mouse_wait_release() {
 
 void mouse_set_pos(int column, int row) {
     if (mouse_present == 0) return;
-    mousedrv_set_pos(static_cast<uint16_t>(column * cell_pixels),
-                     static_cast<uint16_t>(row * cell_pixels));
+    mousedrv_set_pos(static_cast<uint16_t>(column * cell_pixels), static_cast<uint16_t>(row * cell_pixels));
 }
 
 void mouse_set_ratio(int horizontal, int vertical) {

@@ -141,35 +141,31 @@ Step key_step() {
     bool peek = letter_mode == 3 && character != 0;
     if (!peek) bios_read_key();
     switch (character) {
-    case 13:
-        end_code = 2;
-        return {true, current_item};
-    case 32:
-    case 27:
-        end_code = 1;
-        return {true, current_item};
-    case 0: {
-        uint8_t scan = static_cast<uint8_t>(code >> 8);
-        uint8_t back_key = vertical ? 0x48 : 0x4B, on_key = vertical ? 0x50 : 0x4D;
-        if (scan == back_key) return edge_step(true, scan);
-        if (scan == on_key) return edge_step(false, scan);
-        if (scan == 0x47) return {false, 0};
-        if (scan == 0x4F) return {false, item_count - 1};
-        end_code = scan;
-        return {true, current_item};
-    }
-    default: {
-        int found = letter_search(character);
-        if (found >= 0) {
-            if (peek) bios_read_key();
-            return {false, found};
-        }
-        if (peek) {   // left in the buffer for the caller
-            end_code = 2;
+        case 13: end_code = 2; return {true, current_item};
+        case 32:
+        case 27: end_code = 1; return {true, current_item};
+        case 0: {
+            uint8_t scan = static_cast<uint8_t>(code >> 8);
+            uint8_t back_key = vertical ? 0x48 : 0x4B, on_key = vertical ? 0x50 : 0x4D;
+            if (scan == back_key) return edge_step(true, scan);
+            if (scan == on_key) return edge_step(false, scan);
+            if (scan == 0x47) return {false, 0};
+            if (scan == 0x4F) return {false, item_count - 1};
+            end_code = scan;
             return {true, current_item};
         }
-        return {false, current_item};   // dropped
-    }
+        default: {
+            int found = letter_search(character);
+            if (found >= 0) {
+                if (peek) bios_read_key();
+                return {false, found};
+            }
+            if (peek) {   // left in the buffer for the caller
+                end_code = 2;
+                return {true, current_item};
+            }
+            return {false, current_item};   // dropped
+        }
     }
 }
 
@@ -234,7 +230,7 @@ void record_options(bool is_vertical, int normal, int highlight, int letters, in
     edge_mode = static_cast<uint8_t>(edges);
 }
 
-}  // namespace
+}   // namespace
 
 int menu_find_items(int left, int top, int right, int bottom) {
     clear_items();
@@ -279,8 +275,8 @@ int menu_select(int left, int top, int right, int bottom, int start_item, int no
     return run_bar(start_item);
 }
 
-int menu_select_row(int left, int row, int right, int start_item, int normal_attr_arg,
-                    int highlight_attr_arg, int letter_mode_arg, int edge_mode_arg) {
+int menu_select_row(int left, int row, int right, int start_item, int normal_attr_arg, int highlight_attr_arg,
+                    int letter_mode_arg, int edge_mode_arg) {
     record_options(false, normal_attr_arg, highlight_attr_arg, letter_mode_arg, edge_mode_arg);
     int l = left & 0xFF, y = row & 0xFF, r = right & 0xFF;
     if (!(1 <= y && y <= 25 && 1 <= l && l <= r && r <= 80)) {

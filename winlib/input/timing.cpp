@@ -15,11 +15,10 @@ int32_t time_of_day() {
     return ((hour * 60 + minute) * 60 + second) * 100 + hundredth;
 }
 
-}  // namespace
+}   // namespace
 
 int clk_delay(int minutes, int seconds, int hundredths) {
-    if (minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 || hundredths < 0 ||
-        hundredths > 99)
+    if (minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 || hundredths < 0 || hundredths > 99)
         return 0xFF;
     int32_t delay = (minutes * 60 + seconds) * 100 + hundredths;
     // Elapsed time counted modulo a day: the clock moves in steps of about

@@ -16,7 +16,7 @@ void cursor_hide_with_end(uint8_t end) {
     bios_set_cursor_shape(cursor_hidden, end);
 }
 
-}  // namespace
+}   // namespace
 
 void cursor_hide() { cursor_hide_with_end(0); }
 

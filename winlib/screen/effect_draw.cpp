@@ -9,7 +9,7 @@ const uint8_t* eff_image_at(int r, int c) { return img_buffer + (r * eff_width +
 
 bool eff_in_image(int r, int c) { return r >= 0 && r < eff_height && c >= 0 && c < eff_width; }
 
-}  // namespace
+}   // namespace
 
 EffFrame eff_frame() {
     EffFrame f;

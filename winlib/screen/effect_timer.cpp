@@ -31,7 +31,7 @@ void eff_timer_count(uint16_t count) {
     pc_out(timer0_port, static_cast<uint8_t>(count >> 8));
 }
 
-}  // namespace
+}   // namespace
 
 void eff_timer_start() {
     eff_saved_vector = dos_get_vector(timer_vector);

@@ -25,11 +25,11 @@ EffFrame eff_frame();
 
 // Drawing units. Image cell (r, c) is element r * W + c of img_buffer.
 uint16_t eff_image_cell(int r, int c);
-void eff_draw_row(int r);                           // image row r at its own place
-void eff_draw_row_at(int r, int screen_row);        // image row r at another screen row
-void eff_draw_column(int c, int screen_column);     // image column c, cell by cell, top down
-void eff_draw_cell(int r, int c);                   // one cell at its own place
-void eff_draw_run(int r, int c, int n);             // cells (r, c) .. (r, c + n - 1) at their own place
+void eff_draw_row(int r);                         // image row r at its own place
+void eff_draw_row_at(int r, int screen_row);      // image row r at another screen row
+void eff_draw_column(int c, int screen_column);   // image column c, cell by cell, top down
+void eff_draw_cell(int r, int c);                 // one cell at its own place
+void eff_draw_run(int r, int c, int n);           // cells (r, c) .. (r, c + n - 1) at their own place
 void eff_draw_row_head(int r, int n, scr_pos place);
 void eff_draw_row_tail(int r, int n, scr_pos place);
 void eff_draw_rows_every(int r0, int k);

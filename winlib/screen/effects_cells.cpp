@@ -18,7 +18,7 @@ void eff_draw_diagonal(int d) {
     for (int r = d < 0 ? -d : 0; r < eff_height && r + d < eff_width; r++) eff_draw_cell(r, r + d);
 }
 
-}  // namespace
+}   // namespace
 
 void eff_dissolve() {
     for (int k = dissolve_cells; k >= 1; k--) {

@@ -23,7 +23,7 @@ void eff_draw_ring(int v, int h, const EffFrame& f) {
     eff_draw_run(eff_height - 1 - v, h, n);
 }
 
-}  // namespace
+}   // namespace
 
 // The image's four quarters start at the middle and travel out to their
 // places; where they overlap the one drawn later stays.

@@ -50,7 +50,7 @@ void eff_blinds(int first, int last, int k) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void eff_interlace_a() { eff_interlace({{3, 4}, {0, 2}, {1, 4}}); }
 void eff_interlace_b() { eff_interlace({{1, 4}, {0, 2}, {3, 4}}); }

@@ -25,7 +25,7 @@ void eff_columns_from_middle(bool push) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void eff_columns_out() { eff_columns_from_middle(false); }
 void eff_columns_push_out() { eff_columns_from_middle(true); }

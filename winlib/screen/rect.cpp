@@ -10,25 +10,33 @@ uint16_t scr_cell(int character, int attribute) {
     return static_cast<uint16_t>((character & 0xFF) | (attribute & 0xFF) << 8);
 }
 
-}  // namespace
+}   // namespace
 
 bool scr_rect_from_user(int left, int top, int right, int bottom, ScrRect* rect) {
     rect->left = (left & 0xFF) - 1;
     rect->top = (top & 0xFF) - 1;
     rect->right = (right & 0xFF) - 1;
     rect->bottom = (bottom & 0xFF) - 1;
-    return rect->left >= 0 && rect->top >= 0 && rect->left <= rect->right &&
-           rect->top <= rect->bottom && rect->right <= scr_last_column && rect->bottom <= scr_last_row;
+    return rect->left >= 0 && rect->top >= 0 && rect->left <= rect->right && rect->top <= rect->bottom &&
+           rect->right <= scr_last_column && rect->bottom <= scr_last_row;
 }
 
-int scr_box(int left, int top, int right, int bottom, int attribute,
-            int top_left, int top_right, int bottom_left, int bottom_right,
-            int top_side, int bottom_side, int left_side, int right_side, int single_cell) {
+int scr_box(int left, int top, int right, int bottom, int attribute, int top_left, int top_right,
+            int bottom_left, int bottom_right, int top_side, int bottom_side, int left_side, int right_side,
+            int single_cell) {
     scr_detect();
     // The corners may come in any order.
     int l = left & 0xFF, r = right & 0xFF, t = top & 0xFF, b = bottom & 0xFF;
-    if (l > r) { int x = l; l = r; r = x; }
-    if (t > b) { int x = t; t = b; b = x; }
+    if (l > r) {
+        int x = l;
+        l = r;
+        r = x;
+    }
+    if (t > b) {
+        int x = t;
+        t = b;
+        b = x;
+    }
     ScrRect box;
     if (!scr_rect_from_user(l, t, r, b, &box)) return -1;
 

@@ -15,25 +15,19 @@ constexpr uint16_t crt_status_port = 0x3DA;
 
 uint8_t scr_kind = 0;   // 0 until scr_detect has looked
 
-uint8_t* scr_memory() {
-    return pc_video_memory(scr_kind == kind_monochrome ? 0xB000 : 0xB800);
-}
+uint8_t* scr_memory() { return pc_video_memory(scr_kind == kind_monochrome ? 0xB000 : 0xB800); }
 
 // A colour adapter that gave no EGA information shows snow when video
 // memory is touched outside a retrace.
-bool scr_needs_retrace() {
-    return scr_kind != kind_monochrome && scr_kind != kind_ega;
-}
+bool scr_needs_retrace() { return scr_kind != kind_monochrome && scr_kind != kind_ega; }
 
 // Steps 1 to 3 of the snow-free access: wait out a retrace in progress,
 // then, with interrupts off, for the next one to begin. The caller makes
 // its one transfer and then scr_retrace_done() enables interrupts again.
 void scr_wait_retrace() {
-    while (pc_in(crt_status_port) & 1) {
-    }
+    while (pc_in(crt_status_port) & 1) {}
     pc_cli();
-    while (!(pc_in(crt_status_port) & 1)) {
-    }
+    while (!(pc_in(crt_status_port) & 1)) {}
 }
 void scr_retrace_done() { pc_sti(); }
 
@@ -54,11 +48,9 @@ void scr_save(uint8_t* memory, int index, uint16_t cell) {
     memory[index * 2] = static_cast<uint8_t>(cell);
     memory[index * 2 + 1] = static_cast<uint8_t>(cell >> 8);
 }
-scr_pos scr_pos_of(int index) {
-    return scr_at(index / scr_columns, index % scr_columns);
-}
+scr_pos scr_pos_of(int index) { return scr_at(index / scr_columns, index % scr_columns); }
 
-}  // namespace
+}   // namespace
 
 const ScrTrace* scr_trace = nullptr;
 
@@ -78,9 +70,7 @@ int scr_is_color() {
 
 uint8_t scr_adapter_kind() { return scr_kind; }
 
-uint16_t scr_cell_offset(scr_pos pos) {
-    return static_cast<uint16_t>((pos >> 8) * 160 + (pos & 0xFF) * 2);
-}
+uint16_t scr_cell_offset(scr_pos pos) { return static_cast<uint16_t>((pos >> 8) * 160 + (pos & 0xFF) * 2); }
 
 uint16_t scr_get_cell(scr_pos pos) {
     int index = scr_cell_index(pos);

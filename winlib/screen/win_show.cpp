@@ -10,18 +10,18 @@ uint8_t eff_speed = 0;
 namespace {
 
 void (*const eff_table[])() = {
-    eff_rows_down,     eff_columns_out,   eff_columns_push_out, eff_slide_right,   eff_slide_left,
-    eff_slide_up,      eff_slide_down,    eff_explode,          eff_interlace_a,   eff_interlace_b,
-    eff_dissolve,      eff_diagonal_tl,   eff_diagonal_br,      eff_diagonal_bl,   eff_diagonal_tr,
-    eff_columns_right, eff_columns_left,  eff_rows_up,          eff_blinds8_right, eff_blinds8_left,
-    eff_blinds4_right, eff_blinds4_left,  eff_open_centre,      eff_close_centre,
+    eff_rows_down,     eff_columns_out,  eff_columns_push_out, eff_slide_right,   eff_slide_left,
+    eff_slide_up,      eff_slide_down,   eff_explode,          eff_interlace_a,   eff_interlace_b,
+    eff_dissolve,      eff_diagonal_tl,  eff_diagonal_br,      eff_diagonal_bl,   eff_diagonal_tr,
+    eff_columns_right, eff_columns_left, eff_rows_up,          eff_blinds8_right, eff_blinds8_left,
+    eff_blinds4_right, eff_blinds4_left, eff_open_centre,      eff_close_centre,
 };
 constexpr int eff_count = sizeof eff_table / sizeof eff_table[0];
 static_assert(eff_count == 24);
 
 constexpr int keep_stored = 0xFF;   // a low byte of FFh (as -1 has) keeps the stored place
 
-}  // namespace
+}   // namespace
 
 int win_show(int column, int row, int slot, int effect, int speed) {
     scr_detect();

@@ -6,7 +6,7 @@ namespace {
 
 bool slot_handed_out(int slot) { return slot >= 0 && slot < pick_slot; }
 
-}  // namespace
+}   // namespace
 
 // The image is loaded before the capture, since the capture rectangle is the
 // image's stored place; the capture comes before the display. Every failure

@@ -19,7 +19,9 @@ struct Output {
         dest[length++] = byte;
         return true;
     }
-    bool put_count(int count) { return put(static_cast<uint8_t>(count)) && put(static_cast<uint8_t>(count >> 8)); }
+    bool put_count(int count) {
+        return put(static_cast<uint8_t>(count)) && put(static_cast<uint8_t>(count >> 8));
+    }
 };
 
 // Five equal bytes from i on, all within the plane, are worth a run item;

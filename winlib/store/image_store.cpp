@@ -23,15 +23,16 @@ static void put_header(uint8_t* record, int length, int column, int row, int wid
 
 void img_store(int column, int row, int width, int height, int slot) {
     slot_free(slot);
-    bool fits_screen = slot >= 0 && slot < slot_count && width >= 0 && height >= 0 &&
-                       width * height <= max_image_cells;
+    bool fits_screen =
+        slot >= 0 && slot < slot_count && width >= 0 && height >= 0 && width * height <= max_image_cells;
     int n = fits_screen ? width * height : 0;
     // Signed: with fewer than 7 bytes free there is no room even for the header.
     int room = store_free_space() - record_header_size;
     int limit = room < store_encode_limit ? room : store_encode_limit;
     uint8_t* record = store_next_free();
 
-    int length = fits_screen && limit >= 0 ? img_encode(img_buffer, n, record + record_header_size, limit) : -1;
+    int length =
+        fits_screen && limit >= 0 ? img_encode(img_buffer, n, record + record_header_size, limit) : -1;
     // Length 4000 marks a raw image; an encoded form of that length would be
     // taken for one when expanded, so such an image is stored raw as well.
     if (length == raw_image_length) length = -1;

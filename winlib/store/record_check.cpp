@@ -8,6 +8,6 @@ bool record_is_valid(const uint8_t* record, int bytes_read, bool exact) {
     if (exact ? size != bytes_read : size > bytes_read) return false;
     int column = record[rec_column], row = record[rec_row];
     int width = record[rec_width], height = record[rec_height];
-    return width >= 1 && width <= 80 && height >= 1 && height <= 25 &&
-           column + width <= 80 && row + height <= 25;
+    return width >= 1 && width <= 80 && height >= 1 && height <= 25 && column + width <= 80 &&
+           row + height <= 25;
 }

@@ -5,14 +5,13 @@
 
 constexpr int record_header_size = 7;
 constexpr int record_kind = 3;
-constexpr int raw_image_length = 4000;        // a full screen, cells as they are
-constexpr int max_image_cells = 2000;         // 80 x 25
-constexpr int max_record_size = 4010;         // what the image buffer can carry
-constexpr int store_encode_limit = 4007;      // the encoded data of one record in the store
+constexpr int raw_image_length = 4000;     // a full screen, cells as they are
+constexpr int max_image_cells = 2000;      // 80 x 25
+constexpr int max_record_size = 4010;      // what the image buffer can carry
+constexpr int store_encode_limit = 4007;   // the encoded data of one record in the store
 
 // Offsets within a record's header.
-constexpr int rec_kind = 0, rec_length = 1, rec_column = 3, rec_row = 4, rec_width = 5,
-              rec_height = 6;
+constexpr int rec_kind = 0, rec_length = 1, rec_column = 3, rec_row = 4, rec_width = 5, rec_height = 6;
 
 inline int record_data_length(const uint8_t* record) {
     return record[rec_length] | record[rec_length + 1] << 8;

@@ -22,9 +22,9 @@ bool library_open = false;
 uint16_t library_handle = 0;
 uint8_t header[header_size];
 uint8_t block[block_size];
-int block_first = 0;      // index of the block's first entry, a multiple of 16
-int block_read = 0;       // entries the block's read brought in
-int member_bytes = 0;     // bytes read of the member last found
+int block_first = 0;    // index of the block's first entry, a multiple of 16
+int block_read = 0;     // entries the block's read brought in
+int member_bytes = 0;   // bytes read of the member last found
 
 int entry_count() { return static_cast<int16_t>(header[2] | header[3] << 8); }
 
@@ -159,8 +159,10 @@ bool wl_find(const char* name) {
     int scan = r < block_entries ? r : block_entries;
     for (int i = 0; i < scan && found < 0; ++i) {
         int c = compare_entry(i, key, k);
-        if (c == 0) found = i;
-        else if (c > 0) return false;
+        if (c == 0)
+            found = i;
+        else if (c > 0)
+            return false;
     }
     return found >= 0 && read_member(found);
 }

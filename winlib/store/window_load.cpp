@@ -10,8 +10,8 @@
 #include "winlib/store/store_internal.h"
 
 namespace {
-constexpr int invalid_data = 13;      // DOS's code for invalid data
-constexpr int no_memory = 8;          // DOS's code for insufficient memory: the store is full
+constexpr int invalid_data = 13;   // DOS's code for invalid data
+constexpr int no_memory = 8;       // DOS's code for insufficient memory: the store is full
 
 void upper_case(char* name) {
     for (; *name; ++name)

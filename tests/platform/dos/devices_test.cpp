@@ -9,8 +9,8 @@
 #include "platform/dos_crt.h"
 #include "platform/host.h"
 #include "platform/keys.h"
-#include "platform/sim/sim.h"
 #include "platform/pc/pc_probes.h"
+#include "platform/sim/sim.h"
 
 namespace {
 
@@ -47,4 +47,4 @@ TEST(DosDevices, ConsoleInputReadsAnEchoedLine) {
     EXPECT_STREQ("ab\b \bc\r\n", pc_console_transcript());
 }
 
-}  // namespace
+}   // namespace

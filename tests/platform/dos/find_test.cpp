@@ -129,4 +129,4 @@ TEST_F(DosFind, SearchesInTwoRecordsKeepTheirOwnPlace) {
     dos_set_dta(nullptr);
 }
 
-}  // namespace
+}   // namespace

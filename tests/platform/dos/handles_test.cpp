@@ -76,18 +76,10 @@ TEST_F(DosHandles, OpenErrors) {
         uint8_t access;
         int error;
     } cases[] = {
-        {"NOPE.INT", 0, 2},
-        {"NOPE\\X.INT", 0, 3},
-        {"RW.INT\\X.INT", 0, 3},      // a file is no directory
-        {"RO.INT", 0, 0},
-        {"RO.INT", 1, 5},             // read-only, root or not
-        {"RO.INT", 2, 5},
-        {"SUB", 0, 5},                // a directory is never opened as a file
-        {"SUB", 2, 5},
-        {"C:\\", 0, 5},
-        {"RW.INT", 3, 12},
-        {"", 0, 3},
-        {"*.INT", 0, 2},
+        {"NOPE.INT", 0, 2}, {"NOPE\\X.INT", 0, 3}, {"RW.INT\\X.INT", 0, 3},   // a file is no directory
+        {"RO.INT", 0, 0},   {"RO.INT", 1, 5},                                 // read-only, root or not
+        {"RO.INT", 2, 5},   {"SUB", 0, 5},   // a directory is never opened as a file
+        {"SUB", 2, 5},      {"C:\\", 0, 5},        {"RW.INT", 3, 12},       {"", 0, 3}, {"*.INT", 0, 2},
     };
     for (const Case& c : cases) {
         uint16_t h = 0xFFFF;
@@ -105,16 +97,18 @@ TEST_F(DosHandles, CreateRefusals) {
         const char* path;
         int error;
     } cases[] = {
-        {"RO.INT", 5},      // the read-only file is not emptied
+        {"RO.INT", 5},   // the read-only file is not emptied
         {"SUB", 5},
-        {"*.ASC", 3},       // what the pick list gives back when nothing matches
+        {"*.ASC", 3},   // what the pick list gives back when nothing matches
         {"A?B.ASC", 3},
         {"A\"B.ASC", 3},
         {"A<B.ASC", 3},
         {"A>B.ASC", 3},
         {"A|B.ASC", 3},
-        {"A\x01" "B.ASC", 3},
-        {"SUB\\", 5},     // names the directory
+        {"A\x01"
+         "B.ASC",
+         3},
+        {"SUB\\", 5},   // names the directory
         {"", 3},
         {"NOPE\\NEW.ASC", 3},
     };
@@ -141,14 +135,14 @@ TEST_F(DosHandles, HandleTableAndStandardDevices) {
         if (opened++ == 0) first = h;
         ASSERT_LT(opened, 100);
     }
-    EXPECT_EQ(4, rc);                 // too many open files
-    EXPECT_EQ(5, first);              // 0 to 4 are the standard devices
+    EXPECT_EQ(4, rc);      // too many open files
+    EXPECT_EQ(5, first);   // 0 to 4 are the standard devices
     EXPECT_EQ(15, opened);
     EXPECT_EQ(0, dos_close(first));
     EXPECT_EQ(0, dos_open("F.TXT", 0, &h));
     EXPECT_EQ(first, h);
 
-    dos_files_reset();                // every file handle is closed again
+    dos_files_reset();   // every file handle is closed again
     EXPECT_EQ(6, dos_close(first));
     EXPECT_EQ(0, dos_open("F.TXT", 0, &h));
     EXPECT_EQ(5, h);
@@ -164,4 +158,4 @@ TEST_F(DosHandles, HandleTableAndStandardDevices) {
     EXPECT_EQ(1, done);
 }
 
-}  // namespace
+}   // namespace

@@ -28,22 +28,22 @@ TEST_F(DosPaths, MapsDosPathsToHostPaths) {
     } cases[] = {
         {"SUB\\INNER.DAT", "Sub/Inner.dat", true},
         {"sub/inner.dat", "Sub/Inner.dat", true},
-        {"C:SUB\\INNER.DAT", "Sub/Inner.dat", true},           // drive-relative
-        {"c:sub\\\\inner.dat", "Sub/Inner.dat", true},         // doubled separator
+        {"C:SUB\\INNER.DAT", "Sub/Inner.dat", true},     // drive-relative
+        {"c:sub\\\\inner.dat", "Sub/Inner.dat", true},   // doubled separator
         {dos_root() + "\\SUB\\INNER.DAT", root + "/Sub/Inner.dat", true},
         {dos_root().substr(2) + "\\SUB\\INNER.DAT", root + "/Sub/Inner.dat", true},
-        {"abc.txt", "abc.txt", true},                           // exact wins
+        {"abc.txt", "abc.txt", true},   // exact wins
         {"ABC.TXT", "ABC.TXT", true},
-        {"aBc.TxT", "ABC.TXT", true},                           // first in sorted order
+        {"aBc.TxT", "ABC.TXT", true},   // first in sorted order
         {"MIXED.INT", "Mixed.Int", true},
         {"SUB\\..\\MIXED.INT", "Sub/../Mixed.Int", true},
-        {"SUB\\NEW.TXT", "Sub/NEW.TXT", false},                 // a new name stays as given
+        {"SUB\\NEW.TXT", "Sub/NEW.TXT", false},   // a new name stays as given
         {"NOPE\\Rest.Txt", "NOPE/Rest.Txt", false},
         {"C:", ".", true},
         {"C:\\", "/", true},
         {"X:\\", "/", true},
-        {"*.TXT", "*.TXT", false},                               // a wildcard names nothing
-        {"SUB.\\INNER.DAT.", "Sub/Inner.dat", true},            // "NAME." is NAME, no extension
+        {"*.TXT", "*.TXT", false},                     // a wildcard names nothing
+        {"SUB.\\INNER.DAT.", "Sub/Inner.dat", true},   // "NAME." is NAME, no extension
         {"NEW.", "NEW", false},
     };
     for (const Case& c : cases) {
@@ -73,7 +73,7 @@ TEST_F(DosPaths, ChangesTheCurrentDirectory) {
         {"c:sub\\", 0, root + "/Sub"},
         {"\\", 0, "/"},
         {"C:\\", 0, "/"},
-        {"NOPE", 3, "/"},            // a failure leaves it where it was
+        {"NOPE", 3, "/"},   // a failure leaves it where it was
         {"", 3, "/"},
     };
     for (const Case& c : cases) {
@@ -111,7 +111,8 @@ TEST_F(DosPaths, CurrentDirectoryTooLongForDos) {
     } cases[] = {{63, true}, {64, false}, {200, false}};
     for (const Case& c : cases) {
         std::string host = root + "/" + std::string(c.length - own - 1, 'd');
-        if (c.length == 200) host = root + "/" + std::string(60, 'e') + "/" + std::string(c.length - own - 62, 'f');
+        if (c.length == 200)
+            host = root + "/" + std::string(60, 'e') + "/" + std::string(c.length - own - 62, 'f');
         make_dir(host);
         ASSERT_EQ(0, chdir(host.c_str())) << host;
         char buffer[80];
@@ -156,4 +157,4 @@ TEST_F(DosPaths, EnvironmentAndAttributes) {
     }
 }
 
-}  // namespace
+}   // namespace

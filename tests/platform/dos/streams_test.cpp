@@ -44,11 +44,13 @@ TEST_F(DosStreams, TextModeReadsCrLfAndEndsAtCtrlZ) {
         std::string raw, text;
     } cases[] = {
         {"12\r\n34\r\n", "12\n34\n"},
-        {"a\rb", "a\rb"},              // a lone CR stays a CR
+        {"a\rb", "a\rb"},   // a lone CR stays a CR
         {"a\r", "a\r"},
         {"\r\r\n", "\r\n"},
         {"a\nb", "a\nb"},
-        {"ab\x1a" "cd\r\n", "ab"},     // Ctrl-Z ends the text
+        {"ab\x1a"
+         "cd\r\n",
+         "ab"},   // Ctrl-Z ends the text
         {"\r\x1a", "\r"},
         {"\x1a", ""},
         {"", ""},
@@ -77,14 +79,9 @@ TEST_F(DosStreams, TextModeCarriageReturnAtBufferBoundary) {
         size_t before;
         std::string tail, text;
     } cases[] = {
-        {65535, "\r\ny", "\ny"},
-        {65535, "\ry", "\ry"},
-        {65535, "\r", "\r"},
-        {65535, "\r\x1a", "\r"},
-        {65536, "\r\ny", "\ny"},
-        {65534, "\r\ny", "\ny"},
-        {131071, "\r\n\r\n", "\n\n"},
-        {131071, "\r\r\n", "\r\n"},
+        {65535, "\r\ny", "\ny"},      {65535, "\ry", "\ry"},      {65535, "\r", "\r"},
+        {65535, "\r\x1a", "\r"},      {65536, "\r\ny", "\ny"},    {65534, "\r\ny", "\ny"},
+        {131071, "\r\n\r\n", "\n\n"}, {131071, "\r\r\n", "\r\n"},
     };
     for (const Case& c : cases) {
         make_file("big.asc", std::string(c.before, 'x') + c.tail);
@@ -163,7 +160,7 @@ TEST_F(DosStreams, WordsAreTwoLittleEndianBytes) {
         std::vector<int16_t> words;
     } cases[] = {
         {"", {}},
-        {"\x34", {}},                                    // one odd byte gives end of file
+        {"\x34", {}},   // one odd byte gives end of file
         {"\x34\x12", {0x1234}},
         {std::string("\x00\x80\xff", 3), {-32768}},
         {std::string("\x00\x80\xff\xff", 4), {-32768, -1}},
@@ -231,7 +228,7 @@ TEST_F(DosStreams, OutputFormattedInPlace) {
     EXPECT_EQ(expected, host_bytes("fields.asc"));
 
     DosFile* in = dos_fopen("fields.asc", "r");
-    EXPECT_EQ(nullptr, dos_put_room(in, 6));       // not open for writing
+    EXPECT_EQ(nullptr, dos_put_room(in, 6));             // not open for writing
     EXPECT_EQ(nullptr, dos_put_room(dos_stdout(), 6));   // the console takes no buffer
     dos_fclose(in);
 }
@@ -248,7 +245,7 @@ TEST_F(DosStreams, ErrorIndicator) {
     full = dos_fopen("\\dev\\full", "wb");
     ASSERT_NE(nullptr, full);
     for (int i = 0; i < 100000; ++i) dos_write_word(full, static_cast<int16_t>(i));
-    EXPECT_EQ(1, dos_ferror(full));     // the buffer filled and could not be written
+    EXPECT_EQ(1, dos_ferror(full));   // the buffer filled and could not be written
     EXPECT_EQ(DOS_EOF, dos_fclose(full));
 
     full = dos_fopen("/dev/full", "w");
@@ -300,8 +297,10 @@ TEST_F(DosStreams, OpenModesAndErrno) {
         dos_errno = 0;
         DosFile* f = dos_fopen(c.name, c.mode);
         EXPECT_EQ(c.dos_errno == 0, f != nullptr) << c.name << " " << c.mode;
-        if (f) dos_fclose(f);
-        else EXPECT_EQ(c.dos_errno, dos_errno) << c.name << " " << c.mode;
+        if (f)
+            dos_fclose(f);
+        else
+            EXPECT_EQ(c.dos_errno, dos_errno) << c.name << " " << c.mode;
     }
     EXPECT_FALSE(host_exists("*.ASC"));
 
@@ -338,13 +337,13 @@ TEST_F(DosStreams, OpenModesAndErrno) {
 TEST_F(DosStreams, SwitchingBetweenReadingAndWriting) {
     struct Case {
         const char* mode;
-        int reads;            // characters read before the write
-        std::string after;    // the file after writing "X"
+        int reads;           // characters read before the write
+        std::string after;   // the file after writing "X"
     } cases[] = {
         {"r+b", 1, "aX\r\ncd\r\n"},
-        {"r+", 1, "aX\r\ncd\r\n"},        // each unread line end counts as its CR LF
+        {"r+", 1, "aX\r\ncd\r\n"},   // each unread line end counts as its CR LF
         {"r+", 3, "ab\r\nXd\r\n"},
-        {"r+", 6, "ab\r\ncd\r\nX"},       // at the end of the text
+        {"r+", 6, "ab\r\ncd\r\nX"},   // at the end of the text
         {"w+", 0, "X"},
     };
     for (const Case& c : cases) {
@@ -383,7 +382,7 @@ TEST_F(DosStreams, UngetcAndFcloseall) {
     dos_fputs("x\n", b);
     EXPECT_EQ(2, dos_fcloseall());
     EXPECT_EQ("x\r\n", host_bytes("m.asc"));
-    EXPECT_EQ(DOS_EOF, dos_fclose(a));       // already closed
+    EXPECT_EQ(DOS_EOF, dos_fclose(a));   // already closed
 }
 
 TEST_F(DosStreams, AccessTest) {
@@ -394,14 +393,19 @@ TEST_F(DosStreams, AccessTest) {
         const char* name;
         int mode, result, dos_errno;
     } cases[] = {
-        {"RW.ASC", 0, 0, 0},   {"RW.ASC", 2, 0, 0},   {"rw.asc", 4, 0, 0},  {"Rw.Asc", 6, 0, 0},
-        {"RO.INT", 0, 0, 0},   {"RO.INT", 4, 0, 0},
+        {"RW.ASC", 0, 0, 0},
+        {"RW.ASC", 2, 0, 0},
+        {"rw.asc", 4, 0, 0},
+        {"Rw.Asc", 6, 0, 0},
+        {"RO.INT", 0, 0, 0},
+        {"RO.INT", 4, 0, 0},
         {"RO.INT", 2, -1, DOS_EACCES},   // the read-only rule holds for root too
         {"RO.INT", 6, -1, DOS_EACCES},
-        {"NOPE.ASC", 2, -1, DOS_ENOENT}, {"NOPE.ASC", 4, -1, DOS_ENOENT},
+        {"NOPE.ASC", 2, -1, DOS_ENOENT},
+        {"NOPE.ASC", 4, -1, DOS_ENOENT},
         {"NOPE\\RW.ASC", 4, -1, DOS_ENOENT},
         {"SUB", 0, 0, 0},
-        {"SUB", 2, -1, DOS_EACCES},      // no file to write or read there
+        {"SUB", 2, -1, DOS_EACCES},   // no file to write or read there
         {"SUB", 4, -1, DOS_EACCES},
         {"*.ASC", 4, -1, DOS_ENOENT},
         {"RW.ASC", 1, -1, DOS_EINVAL},
@@ -429,4 +433,4 @@ TEST_F(DosStreams, GetcwdWithDriveAndLimit) {
     EXPECT_NE(nullptr, dos_getcwd(wide, static_cast<int>(expected.size()) + 1));
 }
 
-}  // namespace
+}   // namespace

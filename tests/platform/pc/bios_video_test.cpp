@@ -6,8 +6,8 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/hardware.h"
-#include "platform/sim/sim.h"
 #include "platform/pc/pc_probes.h"
+#include "platform/sim/sim.h"
 
 namespace {
 
@@ -27,7 +27,12 @@ std::string trimmed(const Sim& sim, int row) {
 }
 
 TEST(BiosVideo, AdaptersAnswerAsTheirKind) {
-    struct Case { PcAdapter kind; uint8_t mode; uint8_t bl_after; uint16_t segment; };
+    struct Case {
+        PcAdapter kind;
+        uint8_t mode;
+        uint8_t bl_after;
+        uint16_t segment;
+    };
     const Case cases[] = {
         {PcAdapter::monochrome, 7, 0x10, 0xB000},
         {PcAdapter::cga, 3, 0x10, 0xB800},
@@ -90,7 +95,7 @@ TEST(BiosVideo, TeletypeWrapsAndScrolls) {
     EXPECT_EQ(sim.row_text(23).substr(78), "xy");
     EXPECT_EQ(sim.ch(24, 0), 'z');
     pc_video_memory(0xB800)[24 * 160 + 1] = 0x4E;
-    teletype("\n");    // at the bottom: the screen moves up
+    teletype("\n");   // at the bottom: the screen moves up
     EXPECT_EQ(trimmed(sim, 0), "");
     EXPECT_EQ(sim.row_text(22).substr(78), "xy");
     EXPECT_EQ(sim.ch(23, 0), 'z');
@@ -100,7 +105,7 @@ TEST(BiosVideo, TeletypeWrapsAndScrolls) {
     EXPECT_EQ(bios_cursor_row(), 24);
     EXPECT_EQ(bios_cursor_column(), 1);
     bios_set_cursor_pos(0, 24, 79);
-    teletype("!");     // the last cell: wraps and scrolls
+    teletype("!");   // the last cell: wraps and scrolls
     EXPECT_EQ(sim.ch(23, 79), '!');
     EXPECT_EQ(bios_cursor_row(), 24);
     EXPECT_EQ(bios_cursor_column(), 0);
@@ -183,4 +188,4 @@ TEST(DosConsole, PassthroughLeavesTheScreenAlone) {
     EXPECT_STREQ(pc_console_transcript(), "Z");
 }
 
-}  // namespace
+}   // namespace

@@ -70,7 +70,11 @@ TEST_F(Mouse, ResetCentresWithFullRanges) {
 }
 
 TEST_F(Mouse, RangesInEitherOrderClampThePointer) {
-    struct Case { uint16_t a, b; int motion; uint16_t expected; };
+    struct Case {
+        uint16_t a, b;
+        int motion;
+        uint16_t expected;
+    };
     const Case cases[] = {
         {40, 16, -1000, 16},
         {16, 40, -1000, 16},
@@ -129,4 +133,4 @@ TEST_F(Mouse, ButtonsAndNoDriver) {
     EXPECT_EQ(buttons, 0);
 }
 
-}  // namespace
+}   // namespace

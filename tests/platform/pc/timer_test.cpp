@@ -4,8 +4,8 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/hardware.h"
-#include "platform/sim/sim.h"
 #include "platform/pc/pc_probes.h"
+#include "platform/sim/sim.h"
 
 namespace {
 
@@ -50,8 +50,10 @@ uint64_t tick_times[8];
 far_handler saved;
 void counting_handler() {
     if (fast_ticks < 8) tick_times[fast_ticks] = pc_now();
-    if (++fast_ticks % 4 == 0) saved();
-    else pc_out(0x20, 0x20);
+    if (++fast_ticks % 4 == 0)
+        saved();
+    else
+        pc_out(0x20, 0x20);
 }
 
 TEST(Timer, EachInterruptAtItsOwnTimeWithInterruptsOff) {
@@ -125,15 +127,18 @@ TEST(TimeOfDay, MidnightWrap) {
 }
 
 TEST(TimeOfDay, DosClockFromTicks) {
-    struct Case { uint32_t ticks; uint8_t h, m, s, hs; };
+    struct Case {
+        uint32_t ticks;
+        uint8_t h, m, s, hs;
+    };
     const Case cases[] = {
         {0, 0, 0, 0, 0},
-        {1, 0, 0, 0, 5},            // 5.49 hundredths, truncated
+        {1, 0, 0, 0, 5},   // 5.49 hundredths, truncated
         {2, 0, 0, 0, 10},
         {18, 0, 0, 0, 98},
         {19, 0, 0, 1, 4},
         {65543, 0, 59, 59, 98},
-        {65544, 1, 0, 0, 3},        // the first reading of the hour
+        {65544, 1, 0, 0, 3},   // the first reading of the hour
         {0x1800B0 - 1, 23, 59, 59, 94},
     };
     for (const Case& c : cases) {
@@ -161,7 +166,7 @@ TEST(TimeOfDay, DosClockStepsAndWrapsAtMidnight) {
     EXPECT_EQ(h * 1000000 + m * 10000 + s * 100 + hs, 0);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -185,9 +190,13 @@ TEST(Speaker, TonesWithTheirDivisors) {
     pc_out(0x61, 0);
     const PcSpeakerEvent* events = nullptr;
     ASSERT_EQ(pc_speaker_events(&events), 4);
-    struct Expected { bool on; uint16_t divisor; uint64_t at; };
-    const Expected expected[] = {{true, 1335, 0}, {false, 1335, 65536}, {true, 1781, 65536},
-                                 {false, 1781, 131072}};
+    struct Expected {
+        bool on;
+        uint16_t divisor;
+        uint64_t at;
+    };
+    const Expected expected[] = {
+        {true, 1335, 0}, {false, 1335, 65536}, {true, 1781, 65536}, {false, 1781, 131072}};
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(events[n].on, expected[n].on) << n;
         EXPECT_EQ(events[n].divisor, expected[n].divisor) << n;
@@ -203,7 +212,7 @@ TEST(Timer, PollingWithoutIdleLetsTimePass) {
     EXPECT_EQ(bios_tick_count(), start + 1);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -218,4 +227,4 @@ TEST(Timer, LatchedCountReadsBack) {
     EXPECT_EQ(value, 16384 - 119);
 }
 
-}  // namespace
+}   // namespace

@@ -9,8 +9,8 @@
 #include "platform/hardware.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
-#include "platform/sim/sim.h"
 #include "platform/pc/pc_probes.h"
+#include "platform/sim/sim.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ TEST(Sim, RunningPastTheTimeLimitThrows) {
     EXPECT_THROW(sim.run([] {
         for (;;) pc_idle();
         return 0;
-    }), SimStuck);
+    }),
+                 SimStuck);
     EXPECT_LE(sim.seconds(), 30.0);
     // Each run has the whole limit.
     sim.advance(100);
@@ -113,7 +114,8 @@ TEST(Sim, RunningPastTheTimeLimitThrows) {
     EXPECT_EQ(sim.run([] {
         for (int n = 0; n < 500; ++n) pc_idle();   // 27 s
         return static_cast<int>(bios_read_key());
-    }), key::enter);
+    }),
+              key::enter);
 }
 
 TEST(Sim, RunReturnsTheStatus) {
@@ -185,7 +187,7 @@ TEST(Sim, ScreenAsText) {
     EXPECT_EQ(sim.screen_uses(), 1);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -210,7 +212,7 @@ TEST(Sim, ProbesSeeTheScreenWhileTheProgramWaits) {
     EXPECT_EQ(seen, "12");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -221,16 +223,18 @@ TEST(Sim, BusyPollingForAKeyIsStuckNotHung) {
     EXPECT_EQ(sim.run([] {
         while (!bios_key_available(nullptr)) {}
         return static_cast<int>(bios_read_key());
-    }), key::enter);
+    }),
+              key::enter);
     EXPECT_THROW(sim.run([] {
         uint16_t buttons = 0;
         do mousedrv_get_state(nullptr, nullptr, &buttons);
         while (buttons == 0);
         return 0;
-    }), SimStuck);
+    }),
+                 SimStuck);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -243,4 +247,4 @@ TEST(Sim, NoHostLeftBehind) {
     EXPECT_EQ(pc_host(), &again);
 }
 
-}  // namespace
+}   // namespace

@@ -6,9 +6,11 @@
 
 TEST(TermMouse, MotionBetweenReportsInMickeys) {
     TermMouseTrack track;
-    struct Step { int column, row, dx, dy; };
+    struct Step {
+        int column, row, dx, dy;
+    };
     const Step steps[] = {
-        {10, 5, 0, 0},     // the first report only tells where the pointer is
+        {10, 5, 0, 0},   // the first report only tells where the pointer is
         {12, 4, 32, -16},
         {12, 4, 0, 0},
         {0, 24, -192, 320},
@@ -25,9 +27,11 @@ TEST(TermMouse, MotionBetweenReportsInMickeys) {
 }
 
 TEST(TermPalette, PcColoursAsTerminalColours) {
-    struct Case { int pc, curses, xterm256; };
+    struct Case {
+        int pc, curses, xterm256;
+    };
     const Case cases[] = {
-        {0, 0, 16},  {1, 4, 19},  {2, 2, 34},  {4, 1, 124}, {6, 3, 130},  // brown, not dark yellow
+        {0, 0, 16},  {1, 4, 19},  {2, 2, 34},  {4, 1, 124},   {6, 3, 130},   // brown, not dark yellow
         {7, 7, 248}, {8, 8, 240}, {9, 12, 63}, {14, 11, 227}, {15, 15, 231},
     };
     for (const Case& c : cases) {
@@ -37,14 +41,17 @@ TEST(TermPalette, PcColoursAsTerminalColours) {
 }
 
 TEST(TermPalette, AttributesAsStyles) {
-    struct Case { uint8_t attribute; int colours; int fg, bg; bool bold, blink; };
+    struct Case {
+        uint8_t attribute;
+        int colours;
+        int fg, bg;
+        bool bold, blink;
+    };
     const Case cases[] = {
         {0x0F, 256, 231, 16, false, false},   // the bar: bright white on black
-        {0x17, 256, 248, 19, false, false},
-        {0x17, 16, 7, 4, false, false},
-        {0x1E, 16, 11, 4, false, false},
-        {0x1E, 8, 3, 4, true, false},         // bright foreground as bold
-        {0x9F, 16, 15, 4, false, true},       // bit 7 blinks, the background stays 1
+        {0x17, 256, 248, 19, false, false}, {0x17, 16, 7, 4, false, false},
+        {0x1E, 16, 11, 4, false, false},    {0x1E, 8, 3, 4, true, false},   // bright foreground as bold
+        {0x9F, 16, 15, 4, false, true},   // bit 7 blinks, the background stays 1
         {0x71, 8, 4, 7, false, false},
     };
     for (const Case& c : cases) {
@@ -57,7 +64,10 @@ TEST(TermPalette, AttributesAsStyles) {
 }
 
 TEST(TermPalette, MonochromeAttributes) {
-    struct Case { uint8_t attribute; bool bold, blink, underline, reverse, invisible; };
+    struct Case {
+        uint8_t attribute;
+        bool bold, blink, underline, reverse, invisible;
+    };
     const Case cases[] = {
         {0x07, false, false, false, false, false}, {0x0F, true, false, false, false, false},
         {0x70, false, false, false, true, false},  {0xF0, false, true, false, true, false},
@@ -75,11 +85,13 @@ TEST(TermPalette, MonochromeAttributes) {
 }
 
 TEST(TermPalette, CursorShapes) {
-    struct Case { uint16_t shape; TermCursor cursor; };
+    struct Case {
+        uint16_t shape;
+        TermCursor cursor;
+    };
     const Case cases[] = {
-        {0x0607, TermCursor::underline}, {0x0C0D, TermCursor::underline},
-        {0x000D, TermCursor::block},     {0x0007, TermCursor::block},
-        {0x2000, TermCursor::hidden},    {0x200D, TermCursor::hidden},
+        {0x0607, TermCursor::underline}, {0x0C0D, TermCursor::underline}, {0x000D, TermCursor::block},
+        {0x0007, TermCursor::block},     {0x2000, TermCursor::hidden},    {0x200D, TermCursor::hidden},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int>(term_cursor_of_shape(c.shape)), static_cast<int>(c.cursor))

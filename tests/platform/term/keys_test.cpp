@@ -15,13 +15,13 @@ const std::string timeout_step = "<timeout>";
 std::string describe(const TermEvent& event) {
     char text[48];
     switch (event.kind) {
-    case TermEvent::Kind::key: std::snprintf(text, sizeof text, "key %04X", event.code); break;
-    case TermEvent::Kind::refused: return "refused";
-    case TermEvent::Kind::mouse:
-        std::snprintf(text, sizeof text, "mouse %d,%d %u", event.column, event.row, event.buttons);
-        break;
-    case TermEvent::Kind::focus_in: return "focus-in";
-    case TermEvent::Kind::focus_out: return "focus-out";
+        case TermEvent::Kind::key: std::snprintf(text, sizeof text, "key %04X", event.code); break;
+        case TermEvent::Kind::refused: return "refused";
+        case TermEvent::Kind::mouse:
+            std::snprintf(text, sizeof text, "mouse %d,%d %u", event.column, event.row, event.buttons);
+            break;
+        case TermEvent::Kind::focus_in: return "focus-in";
+        case TermEvent::Kind::focus_out: return "focus-out";
     }
     return text;
 }
@@ -66,27 +66,36 @@ void run_cases(const std::vector<Case>& cases) {
         EXPECT_EQ(decoder.pending(), c.pending_after) << c.what;
     }
 }
-}  // namespace
+}   // namespace
 
 TEST(TermKeys, EscapeAloneAltAndSplitReads) {
     run_cases({
         {"lone ESC waits for the escape time", {"\x1b"}, {}, true},
         {"lone ESC, then the time runs out", {"\x1b", timeout_step}, {key_text(key::escape)}},
         {"ESC followed at once by a letter is Alt", {"\x1bx"}, {key_text(key::alt('x'))}},
-        {"ESC and a capital letter is Alt too", {"\x1b" "F"}, {key_text(key::alt('f'))}},
-        {"ESC, a pause, then a letter: two keys", {"\x1b", timeout_step, "x"},
+        {"ESC and a capital letter is Alt too",
+         {"\x1b"
+          "F"},
+         {key_text(key::alt('f'))}},
+        {"ESC, a pause, then a letter: two keys",
+         {"\x1b", timeout_step, "x"},
          {key_text(key::escape), key_text(key::of_char('x'))}},
-        {"Alt+digit", {"\x1b" "1"}, {key_text(0x7800)}},
+        {"Alt+digit",
+         {"\x1b"
+          "1"},
+         {key_text(0x7800)}},
         {"ESC ESC: one Escape now, one pending", {"\x1b\x1b"}, {key_text(key::escape)}, true},
         {"ESC then Enter", {"\x1b\r"}, {key_text(key::escape), key_text(key::enter)}},
         {"CSI split after ESC [", {"\x1b[", "A"}, {key_text(key::up)}},
         {"CSI split inside its parameters", {"\x1b", "[1;", "5", "D"}, {key_text(key::ctrl_left)}},
-        {"ESC [ then nothing: Escape and '['", {"\x1b[", timeout_step},
+        {"ESC [ then nothing: Escape and '['",
+         {"\x1b[", timeout_step},
          {key_text(key::escape), key_text(key::of_char('['))}},
         {"ESC O then nothing: Alt+O", {"\x1bO", timeout_step}, {key_text(key::alt('o'))}},
         {"SS3 split", {"\x1bO", "P"}, {key_text(key::f1)}},
         {"UTF-8 split across reads", {"\xc3", "\xa9"}, {key_text(0x0082)}},
-        {"several keys in one read", {"ab\x1b[B\r"},
+        {"several keys in one read",
+         {"ab\x1b[B\r"},
          {key_text(key::of_char('a')), key_text(key::of_char('b')), key_text(key::down),
           key_text(key::enter)}},
     });
@@ -159,7 +168,10 @@ TEST(TermKeys, ControlAndPrintableCharacters) {
         {"box drawing is a character too", {"\xe2\x95\x90"}, {key_text(0x00CD)}},
         {"the euro sign has no code", {"\xe2\x82\xac"}, {"refused"}},
         {"a stray continuation byte", {"\x80"}, {"refused"}},
-        {"a broken sequence, then a letter", {"\xc3" "a"}, {"refused", key_text(key::of_char('a'))}},
+        {"a broken sequence, then a letter",
+         {"\xc3"
+          "a"},
+         {"refused", key_text(key::of_char('a'))}},
         {"an incomplete character at the end", {"\xe2\x95", timeout_step}, {"refused"}},
     });
 }
@@ -188,7 +200,8 @@ TEST(TermKeys, MouseReports) {
         {"SGR drag with the left button", {"\x1b[<32;5;6M"}, {"mouse 4,5 1"}},
         {"SGR motion with no button lets go", {"\x1b[<0;1;1M\x1b[<35;2;1M"}, {"mouse 0,0 1", "mouse 1,0 0"}},
         {"SGR wheel holds nothing", {"\x1b[<64;3;3M"}, {"mouse 2,2 0"}},
-        {"SGR left and right, right let go", {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<2;1;1m"},
+        {"SGR left and right, right let go",
+         {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<2;1;1m"},
          {"mouse 0,0 1", "mouse 0,0 3", "mouse 0,0 1"}},
         {"SGR split across reads", {"\x1b[<0;1", "0;5M"}, {"mouse 9,4 1"}},
         {"SGR with a modifier", {"\x1b[<16;2;2M"}, {"mouse 1,1 1"}},
