@@ -102,19 +102,19 @@ uint16_t app_check_output(char* text, int) {
         cursor_show();
         return yes ? accept : 0;
     }
-    if (dos_errno == DOS_ENOENT) return accept;
-    if (dos_errno == DOS_EACCES) return refuse("File does not have write access.");
+    if (dos_errno == dos_enoent) return accept;
+    if (dos_errno == dos_eacces) return refuse("File does not have write access.");
     return refuse(app_write_error);
 }
 
 uint16_t app_check_input(char* text, int) {
     if (!complete_name(text)) return refuse(too_long);
     if (dos_access(text, 4) == 0) return accept;
-    if (dos_errno == DOS_ENOENT) {
+    if (dos_errno == dos_enoent) {
         snprintf(app_missing_buf, sizeof app_missing_buf, "Nonexistent filename: %s", text);
         return refuse(app_missing_buf);
     }
-    if (dos_errno == DOS_EACCES) return refuse("File does not have read access.");
+    if (dos_errno == dos_eacces) return refuse("File does not have read access.");
     return refuse("File open error.");
 }
 

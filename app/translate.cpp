@@ -166,7 +166,7 @@ constexpr int none_ahead = -2;
 
 inline int read_char(Scanner& s) {
     int c = dos_fgetc(s.file);
-    if (c == DOS_EOF) s.ended = true;
+    if (c == dos_eof) s.ended = true;
     return c;
 }
 
@@ -231,7 +231,7 @@ inline int digits_value(const uint8_t* p, int count) {
 Scan scan_value_slow(Scanner& s, int16_t* value) {
     int c = next_char(s);
     while (is_space(c)) c = read_char(s);
-    if (c == DOS_EOF) return Scan::end;
+    if (c == dos_eof) return Scan::end;
     bool negative = false;
     int width = 6;
     if (c == '-' || c == '+') {
@@ -240,7 +240,7 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
         c = read_char(s);
     }
     if (!is_digit(c)) {
-        if (c != DOS_EOF) s.ahead = c;
+        if (c != dos_eof) s.ahead = c;
         return Scan::bad;
     }
     int number = 0;
@@ -249,7 +249,7 @@ Scan scan_value_slow(Scanner& s, int16_t* value) {
         if (--width == 0) break;
         c = read_char(s);
         if (!is_digit(c)) {
-            if (c != DOS_EOF)
+            if (c != dos_eof)
                 s.ahead = c;
             else if (dos_ferror(s.file))
                 return Scan::bad;   // cut short by a failed read

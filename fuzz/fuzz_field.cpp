@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fld_define(s.column, s.row, f.buffer.get(), s.width, 0x07, f.templ.get(),
                    s.pick ? pick_name : nullptr, s.check ? check_text : nullptr);
         if (fld_state.count == count + 1) {
-            const fld_field& d = fld_state.fields[count];
+            const FldField& d = fld_state.fields[count];
             for (int k = 0; k < d.width; ++k) {
                 int cell = d.row * 80 + d.column + k;
                 if (cell >= 0 && cell < 2000) allowed[static_cast<size_t>(cell)] = true;

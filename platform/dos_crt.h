@@ -12,11 +12,11 @@
 #include <cstring>
 
 // DOS's errno values.
-constexpr int DOS_ENOENT = 2, DOS_ENOTDIR = 3, DOS_EMFILE = 4, DOS_EBADF = 6, DOS_ENOMEM = 12,
-              DOS_EACCES = 13, DOS_EEXIST = 17, DOS_EINVAL = 22, DOS_ENOSPC = 28, DOS_ERANGE = 34;
+constexpr int dos_enoent = 2, dos_enotdir = 3, dos_emfile = 4, dos_ebadf = 6, dos_enomem = 12,
+              dos_eacces = 13, dos_eexist = 17, dos_einval = 22, dos_enospc = 28, dos_erange = 34;
 extern int dos_errno;
 
-constexpr int DOS_EOF = -1;
+constexpr int dos_eof = -1;
 
 // A stream. The first fields are the inline fast paths' window on the
 // buffer; the rest belongs to the runtime.
@@ -41,12 +41,12 @@ struct DosFile {
 // Modes "r", "w", "a", "r+", "w+", "a+", each with 'b' (binary) or 't'
 // (text, the default). Names resolve as dos_open resolves them.
 DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_errno on failure
-// DOS_EOF when the stream's output could not all be written (its error
+// dos_eof when the stream's output could not all be written (its error
 // indicator is set) or the handle would not close; the stream is closed.
 int dos_fclose(DosFile* file);
 
 // The slow halves of the fast paths below.
-int dos_fill(DosFile* file);   // refills; the next byte or DOS_EOF
+int dos_fill(DosFile* file);   // refills; the next byte or dos_eof
 int dos_put_slow(uint8_t byte, DosFile* file);
 bool dos_read_word_slow(DosFile* file, int16_t* value);
 bool dos_write_word_slow(DosFile* file, int16_t value);
@@ -149,7 +149,7 @@ inline const uint8_t* dos_get_ready(const DosFile* file, size_t* count) {
 }
 inline void dos_get_commit(DosFile* file, size_t count) { file->read_pos += count; }
 
-// ungetc(): one character goes back (DOS_EOF is refused); clears end of file.
+// ungetc(): one character goes back (dos_eof is refused); clears end of file.
 int dos_ungetc(int character, DosFile* file);
 int dos_fputs(const char* text, DosFile* file);
 int dos_fprintf(DosFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -175,6 +175,6 @@ int dos_access(const char* name, int mode);
 // either cannot be looked at.
 int dos_same_file(const char* name, int handle);
 
-// getcwd(): "C:\" and the path; nullptr with dos_errno = DOS_ERANGE when it
+// getcwd(): "C:\" and the path; nullptr with dos_errno = dos_erange when it
 // does not fit in size bytes.
 char* dos_getcwd(char* buffer, int size);

@@ -97,27 +97,27 @@ size_t crt_refill(DosFile* f) {
 }
 
 int dos_fill(DosFile* file) {
-    if (!crt_usable(file)) return DOS_EOF;
-    if (crt_refill(file) == 0) return DOS_EOF;
+    if (!crt_usable(file)) return dos_eof;
+    if (crt_refill(file) == 0) return dos_eof;
     return *file->read_pos++;
 }
 
 bool dos_read_word_slow(DosFile* file, int16_t* value) {
     int low = dos_fgetc(file);
-    if (low == DOS_EOF) return false;
+    if (low == dos_eof) return false;
     int high = dos_fgetc(file);
-    if (high == DOS_EOF) return false;
+    if (high == dos_eof) return false;
     *value = static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
     return true;
 }
 
 int dos_ungetc(int character, DosFile* file) {
-    if (character == DOS_EOF || !crt_usable(file) || !file->readable) return DOS_EOF;
+    if (character == dos_eof || !crt_usable(file) || !file->readable) return dos_eof;
     if (file->writing) {
-        if (!crt_flush_output(file)) return DOS_EOF;
+        if (!crt_flush_output(file)) return dos_eof;
         crt_idle_pointers(file);
     }
-    if (file->read_pos <= file->buffer) return DOS_EOF;
+    if (file->read_pos <= file->buffer) return dos_eof;
     *--file->read_pos = static_cast<uint8_t>(character);
     file->eof = false;
     return static_cast<uint8_t>(character);

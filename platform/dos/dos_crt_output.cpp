@@ -11,10 +11,10 @@
 #include "platform/dos_crt.h"
 
 int dos_put_slow(uint8_t byte, DosFile* file) {
-    if (!crt_usable(file)) return DOS_EOF;
+    if (!crt_usable(file)) return dos_eof;
     if (!file->writable) {
         file->error = true;
-        return DOS_EOF;
+        return dos_eof;
     }
     crt_start_writing(file);
     bool newline = byte == file->newline_out;
@@ -22,13 +22,13 @@ int dos_put_slow(uint8_t byte, DosFile* file) {
         static const uint8_t line_end[2] = {'\r', '\n'};
         if (!crt_raw_write(file, newline ? line_end : &byte, newline ? 2 : 1)) {
             file->error = true;
-            return DOS_EOF;
+            return dos_eof;
         }
         return byte;
     }
     size_t need = newline ? 2 : 1;
     if (static_cast<size_t>(file->write_end - file->write_pos) < need && !crt_flush_output(file))
-        return DOS_EOF;
+        return dos_eof;
     if (newline) *file->write_pos++ = '\r';
     *file->write_pos++ = byte;
     return byte;
@@ -44,7 +44,7 @@ uint8_t* dos_put_room_slow(DosFile* file, size_t count) {
 
 bool dos_write_word_slow(DosFile* file, int16_t value) {
     uint16_t bits = static_cast<uint16_t>(value);
-    return dos_fputc(bits & 0xFF, file) != DOS_EOF && dos_fputc(bits >> 8, file) != DOS_EOF;
+    return dos_fputc(bits & 0xFF, file) != dos_eof && dos_fputc(bits >> 8, file) != dos_eof;
 }
 
 size_t dos_fwrite(const void* buffer, size_t size, size_t count, DosFile* file) {
@@ -54,7 +54,7 @@ size_t dos_fwrite(const void* buffer, size_t size, size_t count, DosFile* file) 
     size_t want = size * count, put = 0;
     if (!file->writable || file->unbuffered) {
         for (; put < want; ++put)
-            if (dos_put_slow(in[put], file) == DOS_EOF) break;
+            if (dos_put_slow(in[put], file) == dos_eof) break;
         return put / size;
     }
     crt_start_writing(file);
@@ -89,8 +89,8 @@ size_t dos_fwrite(const void* buffer, size_t size, size_t count, DosFile* file) 
 
 int dos_fputs(const char* text, DosFile* file) {
     size_t n = std::strlen(text);
-    if (n == 0) return crt_usable(file) ? 0 : DOS_EOF;
-    return dos_fwrite(text, 1, n, file) == n ? 0 : DOS_EOF;
+    if (n == 0) return crt_usable(file) ? 0 : dos_eof;
+    return dos_fwrite(text, 1, n, file) == n ? 0 : dos_eof;
 }
 
 int dos_fprintf(DosFile* file, const char* format, ...) {

@@ -87,13 +87,13 @@ int errno_from_dos(int dos_error) {
     static const struct {
         int dos, crt;
     } table[] = {
-        {dos_err_file_not_found, DOS_ENOENT}, {dos_err_path_not_found, DOS_ENOENT},
-        {dos_err_too_many_open, DOS_EMFILE},  {dos_err_invalid_handle, DOS_EBADF},
-        {dos_err_invalid_access, DOS_EINVAL},
+        {dos_err_file_not_found, dos_enoent}, {dos_err_path_not_found, dos_enoent},
+        {dos_err_too_many_open, dos_emfile},  {dos_err_invalid_handle, dos_ebadf},
+        {dos_err_invalid_access, dos_einval},
     };
     for (const auto& e : table)
         if (e.dos == dos_error) return e.crt;
-    return DOS_EACCES;
+    return dos_eacces;
 }
 
 }   // namespace
@@ -192,7 +192,7 @@ DosFile* dos_fopen(const char* name, const char* mode) {
     char kind;
     bool plus, text;
     if (!name || !parse_mode(mode, &kind, &plus, &text)) {
-        dos_errno = DOS_EINVAL;
+        dos_errno = dos_einval;
         return nullptr;
     }
     DosFile* f = nullptr;
@@ -202,7 +202,7 @@ DosFile* dos_fopen(const char* name, const char* mode) {
             break;
         }
     if (!f) {
-        dos_errno = DOS_EMFILE;
+        dos_errno = dos_emfile;
         return nullptr;
     }
     uint16_t handle;
@@ -214,7 +214,7 @@ DosFile* dos_fopen(const char* name, const char* mode) {
     uint8_t* buffer = new (std::nothrow) uint8_t[stream_buffer + 1];
     if (!buffer) {
         dos_close(handle);
-        dos_errno = DOS_ENOMEM;
+        dos_errno = dos_enomem;
         return nullptr;
     }
     *f = DosFile{};
@@ -235,25 +235,25 @@ DosFile* dos_fopen(const char* name, const char* mode) {
 
 int dos_fclose(DosFile* file) {
     if (!crt_usable(file)) {
-        dos_errno = DOS_EBADF;
-        return DOS_EOF;
+        dos_errno = dos_ebadf;
+        return dos_eof;
     }
     bool ok = crt_flush_output(file) && !file->error;
     if (dos_close(static_cast<uint16_t>(file->handle)) != 0) ok = false;
     if (file != &standard_output) delete[] file->buffer;
     *file = DosFile{};
-    return ok ? 0 : DOS_EOF;
+    return ok ? 0 : dos_eof;
 }
 
 int dos_fflush(DosFile* file) {
     if (!file) {
         int rc = 0;
         for (DosFile& s : streams)
-            if (s.open && dos_fflush(&s) != 0) rc = DOS_EOF;
+            if (s.open && dos_fflush(&s) != 0) rc = dos_eof;
         return rc;
     }
-    if (!crt_usable(file)) return DOS_EOF;
-    if (file->writing) return crt_flush_output(file) ? 0 : DOS_EOF;
+    if (!crt_usable(file)) return dos_eof;
+    if (file->writing) return crt_flush_output(file) ? 0 : dos_eof;
     // Input not yet taken goes back to the file (a text ended by Ctrl-Z
     // stays ended).
     crt_give_back_input(file);
@@ -273,14 +273,14 @@ int dos_fileno(const DosFile* file) { return file->handle; }
 
 long dos_filelength(int handle) {
     if (handle < 0 || handle > 0xFFFF) {
-        dos_errno = DOS_EBADF;
+        dos_errno = dos_ebadf;
         return -1;
     }
     int fd = dos_host_fd(static_cast<uint16_t>(handle));
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0) return static_cast<long>(st.st_size);
     if (fd < 0 && dos_file_length(static_cast<uint16_t>(handle)) == 0) return 0;   // a device
-    dos_errno = DOS_EBADF;
+    dos_errno = dos_ebadf;
     return -1;
 }
 
@@ -292,7 +292,7 @@ int dos_fcloseall() {
             if (dos_fclose(&s) != 0) failed = true;
             ++closed;
         }
-    return failed ? DOS_EOF : closed;
+    return failed ? dos_eof : closed;
 }
 
 DosFile* dos_stdout() {

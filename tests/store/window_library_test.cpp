@@ -139,7 +139,7 @@ TEST_F(WindowLibrary, HeaderChecks) {
         EXPECT_FALSE(wl_find("ANY")) << c.what;
     }
     EXPECT_EQ(wl_open("MISSING"), -1);
-    EXPECT_EQ(dos_errno, DOS_ENOENT);
+    EXPECT_EQ(dos_errno, dos_enoent);
     EXPECT_EQ(wl_open(std::string(80, 'L').c_str()), -1);
 }
 

@@ -63,11 +63,11 @@ TEST_F(WindowLoad, NameRules) {
         {"ODD.EXT", 0, 15},
         {"PLAIN.", 0, 14},                  // a final '.': PLAIN, no extension
         {"DIR\\..\\PLAIN", 0, 14},          // holds a '.': opened without an extension
-        {"DIR\\..\\BOX", DOS_ENOENT, -1},   // ..\BOX, not ..\BOX.WIN
-        {"NOWHERE", DOS_ENOENT, -1},
-        {"DIR", DOS_ENOENT, -1},   // DIR.WIN: the directory DIR is not tried
+        {"DIR\\..\\BOX", dos_enoent, -1},   // ..\BOX, not ..\BOX.WIN
+        {"NOWHERE", dos_enoent, -1},
+        {"DIR", dos_enoent, -1},   // DIR.WIN: the directory DIR is not tried
         {"SUB", 5, -1},            // SUB.WIN is a directory, never opened as a file
-        {"C:NOWHERE", DOS_ENOENT, -1},
+        {"C:NOWHERE", dos_enoent, -1},
     };
     for (const Case& c : cases) {
         Loaded got = load(c.name);
@@ -184,8 +184,8 @@ TEST_F(WindowLoad, ImageTooBigForTheStoreLeavesTheSlotEmpty) {
 
 TEST_F(WindowLoad, LongNamesAreRefused) {
     std::string name(80, 'B');
-    EXPECT_EQ(win_load(name.c_str(), 0), DOS_ENOTDIR);
-    EXPECT_EQ(dos_errno, DOS_ENOTDIR);
+    EXPECT_EQ(win_load(name.c_str(), 0), dos_enotdir);
+    EXPECT_EQ(dos_errno, dos_enotdir);
     EXPECT_EQ(win_col(0), -1);
 }
 

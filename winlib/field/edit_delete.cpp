@@ -8,7 +8,7 @@ namespace {
 // The segment's characters after the cursor move one left; characters past
 // the next literal position stay where they are.
 void delete_at_cursor() {
-    fld_field& f = fld_cur();
+    FldField& f = fld_cur();
     int end = fld_segment_end(f, fld_state.cursor);
     if (end <= fld_state.cursor) return;   // on a literal: nothing of the segment to delete
     int at = fld_state.cursor;
@@ -16,7 +16,7 @@ void delete_at_cursor() {
     f.text[end - 1] = ' ';
 }
 
-bool only_blanks_from(const fld_field& f, int pos) {
+bool only_blanks_from(const FldField& f, int pos) {
     for (int i = pos; i < f.length; ++i)
         if (f.text[i] != ' ') return false;
     return true;
@@ -24,19 +24,19 @@ bool only_blanks_from(const fld_field& f, int pos) {
 
 }   // namespace
 
-fld_outcome fld_delete_char() {
+FldOutcome fld_delete_char() {
     delete_at_cursor();
     fld_state.edited = true;
     return fld_go_on;
 }
 
-fld_outcome fld_backspace() {
+FldOutcome fld_backspace() {
     if (fld_left() == fld_end_input) return fld_end_input;
     return fld_delete_char();
 }
 
-fld_outcome fld_delete_word() {
-    fld_field& f = fld_cur();
+FldOutcome fld_delete_word() {
+    FldField& f = fld_cur();
     if (fld_state.cursor >= f.length) return fld_go_on;
     int n = fld_segment_end(f, fld_state.cursor) - fld_state.cursor;
     int done = 0;
@@ -48,8 +48,8 @@ fld_outcome fld_delete_word() {
     return fld_go_on;
 }
 
-fld_outcome fld_clear_to_end() {
-    fld_field& f = fld_cur();
+FldOutcome fld_clear_to_end() {
+    FldField& f = fld_cur();
     int at = fld_state.cursor;
     if (at < f.length) std::memset(f.text + at, ' ', static_cast<size_t>(f.length - at));
     fld_put_literals(f);

@@ -79,26 +79,26 @@ fld_operation fld_key_operation(uint16_t key) {
     return fld_other_key;
 }
 
-fld_outcome fld_cancel() {
+FldOutcome fld_cancel() {
     fld_state.cancelled = true;
     return fld_end_input;
 }
 
-fld_outcome fld_leave() { return fld_check() ? fld_end_input : fld_go_on; }
+FldOutcome fld_leave() { return fld_check() ? fld_end_input : fld_go_on; }
 
-fld_outcome fld_other_key() {
+FldOutcome fld_other_key() {
     if (fld_cur().check) return fld_leave();
     snd_bell();
     return fld_go_on;
 }
 
-fld_outcome fld_pick() {
-    fld_field& f = fld_cur();
+FldOutcome fld_pick() {
+    FldField& f = fld_cur();
     if (f.pick) f.pick(f.text, fld_state.current);
     return fld_go_on;
 }
 
-fld_outcome fld_insert_toggle() {
+FldOutcome fld_insert_toggle() {
     fld_state.insert_mode ^= 0xFF;
     if (fld_state.insert_mode)
         cursor_block();

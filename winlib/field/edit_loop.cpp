@@ -6,19 +6,19 @@
 
 bool fld_check() {
     fld_normalize_if_edited();
-    fld_field& f = fld_cur();
+    FldField& f = fld_cur();
     if (!f.check) return true;
     return f.check(f.text, fld_state.current) != 0;
 }
 
 // Move right off a literal position, as often as it takes; a refused move
 // leaves the cursor where it is rather than asking again for ever.
-fld_outcome fld_skip_literals() {
+FldOutcome fld_skip_literals() {
     while (fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor)) {
         fld_normalize_if_edited();
         uint8_t field = fld_state.current;
         uint16_t cursor = fld_state.cursor;
-        fld_move m = fld_right_move();
+        FldMove m = fld_right_move();
         if (m == fld_ended) return fld_end_input;
         if (m == fld_refused || (fld_state.current == field && fld_state.cursor == cursor)) break;
     }
@@ -28,10 +28,10 @@ fld_outcome fld_skip_literals() {
 namespace {
 
 // A '.' typed on a '#' position of a numeric field.
-fld_outcome type_point() {
-    fld_field& f = fld_cur();
+FldOutcome type_point() {
+    FldField& f = fld_cur();
     uint8_t field = fld_state.current;
-    fld_outcome r;
+    FldOutcome r;
     if (f.point >= 0) {
         fld_normalize_if_edited();
         const void* dot = std::memchr(f.text, '.', f.length);
@@ -47,15 +47,15 @@ fld_outcome type_point() {
     return r;
 }
 
-void insert_room(fld_field& f, int pos) {
+void insert_room(FldField& f, int pos) {
     int end = fld_segment_end(f, pos);
     if (end - pos > 1) std::memmove(f.text + pos + 1, f.text + pos, static_cast<size_t>(end - pos - 1));
 }
 
 }   // namespace
 
-fld_outcome fld_type_char(uint8_t c) {
-    fld_field& f = fld_cur();
+FldOutcome fld_type_char(uint8_t c) {
+    FldField& f = fld_cur();
     char picture = fld_template_char(f, fld_state.cursor);
     if (f.numeric && c == '.' && picture == '#') return type_point();
     int stored = fld_accept(picture, c);   // literal positions take nothing
@@ -68,7 +68,7 @@ fld_outcome fld_type_char(uint8_t c) {
     fld_show();
     fld_state.edited = true;
     fld_state.typed_last = fld_state.cursor == f.length - 1;
-    fld_outcome r = fld_right();
+    FldOutcome r = fld_right();
     fld_state.typed_last = false;
     return r;
 }
@@ -93,7 +93,7 @@ int fld_read(int first_field, int first_position) {
     mouse_set_range(0, 3, 0, 3);
     mouse_set_ratio(16, 32);
 
-    fld_outcome r = fld_skip_literals();
+    FldOutcome r = fld_skip_literals();
     while (r == fld_go_on) {
         fld_show();
         fld_state.last_key = wait_event();

@@ -12,7 +12,7 @@ void back_off_literals() {
 
 }   // namespace
 
-fld_outcome fld_prev_field() {
+FldOutcome fld_prev_field() {
     if (!fld_check()) return fld_go_on;
     if (fld_state.current == 0) return fld_end_input;
     --fld_state.current;
@@ -20,7 +20,7 @@ fld_outcome fld_prev_field() {
     return fld_go_on;   // the cursor keeps its position until the field is drawn
 }
 
-fld_move fld_next_field_move() {
+FldMove fld_next_field_move() {
     if (!fld_check()) return fld_refused;
     ++fld_state.current;
     fld_state.edited = false;
@@ -29,22 +29,22 @@ fld_move fld_next_field_move() {
     return fld_moved;
 }
 
-fld_outcome fld_next_field() { return fld_next_field_move() == fld_ended ? fld_end_input : fld_go_on; }
+FldOutcome fld_next_field() { return fld_next_field_move() == fld_ended ? fld_end_input : fld_go_on; }
 
-fld_outcome fld_enter() {
-    fld_move m = fld_next_field_move();
+FldOutcome fld_enter() {
+    FldMove m = fld_next_field_move();
     fld_state.cursor = 0;   // also when refused: back to the start of the same field
     return m == fld_ended ? fld_end_input : fld_go_on;
 }
 
 // One position right and on over literal positions; from the last position
 // into the next field.
-fld_move fld_right_move() {
+FldMove fld_right_move() {
     for (;;) {
         if (fld_state.cursor >= last_position()) {
             // Only a refusal keeps the cursor; leaving the last field
             // puts it on position 0 as moving into the next one does.
-            fld_move m = fld_next_field_move();
+            FldMove m = fld_next_field_move();
             if (m == fld_refused) return m;
             fld_state.cursor = 0;
             if (m == fld_ended) return m;
@@ -56,9 +56,9 @@ fld_move fld_right_move() {
     }
 }
 
-fld_outcome fld_right() { return fld_right_move() == fld_ended ? fld_end_input : fld_go_on; }
+FldOutcome fld_right() { return fld_right_move() == fld_ended ? fld_end_input : fld_go_on; }
 
-fld_outcome fld_left() {
+FldOutcome fld_left() {
     if (fld_state.cursor > 0) {
         uint16_t from = fld_state.cursor;
         --fld_state.cursor;
@@ -78,13 +78,13 @@ fld_outcome fld_left() {
     return fld_go_on;
 }
 
-fld_outcome fld_home() {
+FldOutcome fld_home() {
     fld_state.cursor = 0;
     return fld_go_on;
 }
 
-fld_outcome fld_end() {
-    const fld_field& f = fld_cur();
+FldOutcome fld_end() {
+    const FldField& f = fld_cur();
     int end = f.length;
     while (end > 0 && f.text[end - 1] == ' ') --end;
     fld_state.cursor = static_cast<uint16_t>(end < f.length ? end : f.length - 1);

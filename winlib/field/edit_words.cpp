@@ -30,8 +30,8 @@ void word_phase_left(int* steps) {
 
 // One position right; from the last position to position 0 and the next
 // field, which ends the walk.
-enum step_result { stepped, stopped, ended };
-step_result fld_step_right(int* steps) {
+enum StepResult { stepped, stopped, ended };
+StepResult fld_step_right(int* steps) {
     if (*steps <= 0) return stopped;
     --*steps;
     if (fld_state.cursor < fld_cur().length - 1) {
@@ -44,7 +44,7 @@ step_result fld_step_right(int* steps) {
 
 }   // namespace
 
-fld_outcome fld_word_left() {
+FldOutcome fld_word_left() {
     if (fld_state.cursor == 0) {
         uint8_t field = fld_state.current;
         if (field == 0)
@@ -63,11 +63,11 @@ fld_outcome fld_word_left() {
     return fld_go_on;
 }
 
-fld_outcome fld_word_right() {
+FldOutcome fld_word_right() {
     int steps = fld_cur().length - fld_state.cursor;
     bool in_word = !blank_or_literal(fld_state.cursor);
     for (;;) {
-        step_result s = fld_step_right(&steps);
+        StepResult s = fld_step_right(&steps);
         if (s == ended) return fld_end_input;
         if (s == stopped) return fld_go_on;   // position 0 of the next field, or of this one when refused
         bool on_blank = blank_or_literal(fld_state.cursor);

@@ -8,7 +8,7 @@
 
 constexpr int fld_max_fields = 128;
 
-struct fld_field {
+struct FldField {
     char* buffer;            // the caller's text; receives the result
     char* text;              // the working copy, length + 1 bytes from the heap
     const char* templ;       // may be none
@@ -24,8 +24,8 @@ struct fld_field {
     uint16_t first_visible;   // position shown in the first column
 };
 
-struct fld_editor {
-    fld_field fields[fld_max_fields];
+struct FldEditor {
+    FldField fields[fld_max_fields];
     uint8_t count;     // fields in the form
     uint8_t current;   // may pass the last field when the input is left downwards
     uint16_t cursor;   // position in the current field
@@ -37,60 +37,60 @@ struct fld_editor {
     bool form_closed;
     bool typed_last;   // a character was just stored on the field's last position
 };
-extern fld_editor fld_state;
+extern FldEditor fld_state;
 
 // The heap for the working copies; tests put a failing one in its place.
 extern void* (*fld_heap_take)(size_t bytes);
 
 // What an editing operation tells the loop.
-enum fld_outcome { fld_go_on, fld_end_input };
+enum FldOutcome { fld_go_on, fld_end_input };
 // What a move to the next field came to.
-enum fld_move { fld_moved, fld_refused, fld_ended };
+enum FldMove { fld_moved, fld_refused, fld_ended };
 
-inline fld_field& fld_cur() { return fld_state.fields[fld_state.current]; }
+inline FldField& fld_cur() { return fld_state.fields[fld_state.current]; }
 
 // Templates (templates.cpp).
-char fld_template_char(const fld_field& f, int pos);   // 0 past the template or the field
-bool fld_is_literal(const fld_field& f, int pos);
-int fld_accept(char picture, uint8_t c);                  // the character as stored, or -1
-void fld_set_template(fld_field& f, const char* templ);   // after the length is known
-void fld_put_literals(fld_field& f);
-int fld_segment_end(const fld_field& f, int pos);   // next literal position at or after pos, or length
+char fld_template_char(const FldField& f, int pos);   // 0 past the template or the field
+bool fld_is_literal(const FldField& f, int pos);
+int fld_accept(char picture, uint8_t c);                 // the character as stored, or -1
+void fld_set_template(FldField& f, const char* templ);   // after the length is known
+void fld_put_literals(FldField& f);
+int fld_segment_end(const FldField& f, int pos);   // next literal position at or after pos, or length
 
 // Numbers (normalize.cpp): rewrite a numeric field's text as an aligned number,
 // reading the positions before part_end (all of them when part_end is 0).
-void fld_normalize(fld_field& f, int part_end);
+void fld_normalize(FldField& f, int part_end);
 void fld_normalize_if_edited();   // the current field, the part before the cursor
 
 // Drawing (fields.cpp).
 void fld_show();
-void fld_draw(fld_field& f, int* cursor);
+void fld_draw(FldField& f, int* cursor);
 
 // The loop's own steps (edit_loop.cpp).
 bool fld_check();   // true: the cursor may leave the field
-fld_outcome fld_type_char(uint8_t c);
-fld_outcome fld_skip_literals();   // move right while the cursor stands on a literal
+FldOutcome fld_type_char(uint8_t c);
+FldOutcome fld_skip_literals();   // move right while the cursor stands on a literal
 
 // Key-table operations (edit_keys.cpp, edit_moves.cpp, edit_words.cpp, edit_delete.cpp).
-using fld_operation = fld_outcome (*)();
+using fld_operation = FldOutcome (*)();
 fld_operation fld_key_operation(uint16_t key);   // none for a typed character
-fld_outcome fld_cancel();
-fld_outcome fld_leave();
-fld_outcome fld_other_key();
-fld_outcome fld_pick();
-fld_outcome fld_insert_toggle();
-fld_outcome fld_prev_field();
-fld_move fld_next_field_move();
-fld_outcome fld_next_field();
-fld_outcome fld_enter();
-fld_move fld_right_move();
-fld_outcome fld_right();
-fld_outcome fld_left();
-fld_outcome fld_home();
-fld_outcome fld_end();
-fld_outcome fld_word_left();
-fld_outcome fld_word_right();
-fld_outcome fld_delete_char();
-fld_outcome fld_backspace();
-fld_outcome fld_delete_word();
-fld_outcome fld_clear_to_end();
+FldOutcome fld_cancel();
+FldOutcome fld_leave();
+FldOutcome fld_other_key();
+FldOutcome fld_pick();
+FldOutcome fld_insert_toggle();
+FldOutcome fld_prev_field();
+FldMove fld_next_field_move();
+FldOutcome fld_next_field();
+FldOutcome fld_enter();
+FldMove fld_right_move();
+FldOutcome fld_right();
+FldOutcome fld_left();
+FldOutcome fld_home();
+FldOutcome fld_end();
+FldOutcome fld_word_left();
+FldOutcome fld_word_right();
+FldOutcome fld_delete_char();
+FldOutcome fld_backspace();
+FldOutcome fld_delete_word();
+FldOutcome fld_clear_to_end();

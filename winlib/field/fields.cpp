@@ -6,7 +6,7 @@
 #include "winlib/field/field_state.h"
 #include "winlib/reset.h"
 
-fld_editor fld_state;
+FldEditor fld_state;
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int screen_cells = 80 * 25;
 void release_form() {
     for (int i = 0; i < fld_state.count; ++i) {
         std::free(fld_state.fields[i].text);
-        fld_state.fields[i] = fld_field{};
+        fld_state.fields[i] = FldField{};
     }
     fld_state.count = 0;
     fld_state.current = 0;
@@ -39,7 +39,7 @@ int fld_define(int column, int row, char* buffer, int width, int attribute, cons
     // A form has room for 128 fields; a field's length is a 16-bit count.
     if (length == 0 || length > 0xFFFF || fld_state.count >= fld_max_fields) return 0;
 
-    fld_field f{};
+    FldField f{};
     f.buffer = buffer;
     f.length = static_cast<uint16_t>(length);
     f.column = static_cast<uint8_t>(column - 1);
@@ -64,7 +64,7 @@ int fld_define(int column, int row, char* buffer, int width, int attribute, cons
     return 0;
 }
 
-void fld_draw(fld_field& f, int* cursor) {
+void fld_draw(FldField& f, int* cursor) {
     if (*cursor > f.length - 1) *cursor = f.length - 1;
     if (*cursor < f.first_visible) f.first_visible = static_cast<uint16_t>(*cursor);
     if (*cursor >= f.first_visible + f.width) f.first_visible = static_cast<uint16_t>(*cursor - f.width + 1);
@@ -88,6 +88,6 @@ uint16_t fld_last_key() { return fld_state.last_key; }
 
 void fld_reset() {
     release_form();
-    fld_state = fld_editor{};
+    fld_state = FldEditor{};
     fld_heap_take = heap_take;
 }

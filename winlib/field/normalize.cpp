@@ -10,15 +10,15 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The sign, integer and fraction digits of the part read, packed at the
 // front of the text (writing never overtakes reading).
-struct packed {
+struct Packed {
     bool negative;
     int int_digits;   // at [sign, sign + int_digits)
     int frac_start;
     int frac_digits;   // at [frac_start, frac_start + frac_digits)
 };
 
-packed pack(char* text, int end) {
-    packed p{false, 0, 0, 0};
+Packed pack(char* text, int end) {
+    Packed p{false, 0, 0, 0};
     int w = 0;
     bool seen_nonblank = false, point = false;
     for (int r = 0; r < end; ++r) {
@@ -51,7 +51,7 @@ packed pack(char* text, int end) {
 
 // The sign and integer part, right-aligned so that they end just before
 // `end`; blanks to their left; '*' over all of it when they do not fit.
-void place_integer(char* text, const packed& p, int end) {
+void place_integer(char* text, const Packed& p, int end) {
     int sign = p.negative ? 1 : 0;
     int digits = p.int_digits > 0 ? p.int_digits : 1;
     int need = sign + digits;
@@ -70,10 +70,10 @@ void place_integer(char* text, const packed& p, int end) {
 
 }   // namespace
 
-void fld_normalize(fld_field& f, int part_end) {
+void fld_normalize(FldField& f, int part_end) {
     int length = f.length;
     int end = part_end <= 0 || part_end > length ? length : part_end;
-    packed p = pack(f.text, end);
+    Packed p = pack(f.text, end);
     if (f.point < 0) {
         place_integer(f.text, p, length);
         return;
@@ -89,7 +89,7 @@ void fld_normalize(fld_field& f, int part_end) {
 }
 
 void fld_normalize_if_edited() {
-    fld_field& f = fld_cur();
+    FldField& f = fld_cur();
     if (!f.numeric || !fld_state.edited) return;
     // A character just typed on the last position belongs to the number,
     // although the cursor has not passed it.

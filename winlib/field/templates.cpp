@@ -6,22 +6,22 @@
 
 namespace {
 
-enum accepts : uint8_t { digits, number_chars, letters, yes_no, digits_letters, anything };
+enum Accepts : uint8_t { digits, number_chars, letters, yes_no, digits_letters, anything };
 
-struct picture {
+struct Picture {
     char code;
-    accepts what;
+    Accepts what;
     bool upper;
 };
 
-constexpr picture pictures[] = {
+constexpr Picture pictures[] = {
     {'9', digits, false},  {'#', number_chars, false},   {'a', letters, false},       {'A', letters, true},
     {'Y', yes_no, true},   {'n', digits_letters, false}, {'N', digits_letters, true}, {'x', anything, false},
     {'X', anything, true}, {'!', anything, true},
 };
 
-const picture* find_picture(char code) {
-    for (const picture& p : pictures)
+const Picture* find_picture(char code) {
+    for (const Picture& p : pictures)
         if (p.code == code) return &p;
     return nullptr;
 }
@@ -31,7 +31,7 @@ const picture* find_picture(char code) {
 bool is_digit(int8_t c) { return c >= '0' && c <= '9'; }
 bool is_letter(int8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool takes(accepts what, int8_t c) {
+bool takes(Accepts what, int8_t c) {
     switch (what) {
         case digits: return is_digit(c);
         case number_chars: return is_digit(c) || c == '.' || c == '-' || c == '+';
@@ -47,24 +47,24 @@ uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c 
 
 }   // namespace
 
-char fld_template_char(const fld_field& f, int pos) {
+char fld_template_char(const FldField& f, int pos) {
     if (pos < 0 || pos >= f.templ_length) return 0;
     return f.templ[pos];
 }
 
-bool fld_is_literal(const fld_field& f, int pos) {
+bool fld_is_literal(const FldField& f, int pos) {
     char t = fld_template_char(f, pos);
     return t != 0 && !find_picture(t);
 }
 
 int fld_accept(char code, uint8_t c) {
     if (code == 0) return c;   // past the template: anything, unchanged
-    const picture* p = find_picture(code);
+    const Picture* p = find_picture(code);
     if (!p || !takes(p->what, static_cast<int8_t>(c))) return -1;
     return p->upper ? upper(c) : c;
 }
 
-void fld_set_template(fld_field& f, const char* templ) {
+void fld_set_template(FldField& f, const char* templ) {
     f.templ = templ;
     size_t n = templ ? std::strlen(templ) : 0;
     f.templ_length = static_cast<uint16_t>(n < f.length ? n : f.length);
@@ -76,12 +76,12 @@ void fld_set_template(fld_field& f, const char* templ) {
     }
 }
 
-void fld_put_literals(fld_field& f) {
+void fld_put_literals(FldField& f) {
     for (int i = 0; i < f.templ_length; ++i)
         if (!find_picture(f.templ[i])) f.text[i] = f.templ[i];
 }
 
-int fld_segment_end(const fld_field& f, int pos) {
+int fld_segment_end(const FldField& f, int pos) {
     int end = pos;
     while (end < f.length && !fld_is_literal(f, end)) ++end;
     return end;

@@ -87,7 +87,7 @@ int wl_open(const char* path) {
     dos_errno = 0;
     char name[name_buffer_size];
     if (!copy_name(name, path)) {
-        dos_errno = DOS_ENOTDIR;   // longer than DOS takes: path not found
+        dos_errno = dos_enotdir;   // longer than DOS takes: path not found
         return -1;
     }
     if (name[0] && !std::strchr(name, '.')) std::strcat(name, ".WLB");

@@ -53,8 +53,8 @@ int win_load(const char* name, int slot) {
     dos_errno = 0;
     char file[name_buffer_size];
     if (!copy_name(file, name)) {
-        dos_errno = DOS_ENOTDIR;   // longer than DOS takes: path not found
-        return DOS_ENOTDIR;
+        dos_errno = dos_enotdir;   // longer than DOS takes: path not found
+        return dos_enotdir;
     }
     upper_case(file);
 

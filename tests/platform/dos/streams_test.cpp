@@ -14,7 +14,7 @@ using DosStreams = DosDir;
 
 std::string read_all(DosFile* f) {
     std::string out;
-    for (int c; (c = dos_fgetc(f)) != DOS_EOF;) out += static_cast<char>(c);
+    for (int c; (c = dos_fgetc(f)) != dos_eof;) out += static_cast<char>(c);
     return out;
 }
 
@@ -62,12 +62,12 @@ TEST_F(DosStreams, TextModeReadsCrLfAndEndsAtCtrlZ) {
         std::string text;
         for (size_t i = 0; i < c.text.size(); ++i) {
             int ch = dos_fgetc(f);
-            if (ch == DOS_EOF) break;
+            if (ch == dos_eof) break;
             text += static_cast<char>(ch);
         }
         EXPECT_EQ(show(c.text), show(text)) << show(c.raw);
         EXPECT_EQ(0, dos_feof(f)) << show(c.raw);   // only a read that finds nothing sets it
-        EXPECT_EQ(DOS_EOF, dos_fgetc(f)) << show(c.raw);
+        EXPECT_EQ(dos_eof, dos_fgetc(f)) << show(c.raw);
         EXPECT_EQ(1, dos_feof(f)) << show(c.raw);
         EXPECT_EQ(0, dos_ferror(f));
         EXPECT_EQ(0, dos_fclose(f));
@@ -238,19 +238,19 @@ TEST_F(DosStreams, ErrorIndicator) {
     DosFile* full = dos_fopen("/dev/full", "w");
     ASSERT_NE(nullptr, full);
     dos_fputs("     1     2\n", full);
-    EXPECT_EQ(DOS_EOF, dos_fflush(full));
+    EXPECT_EQ(dos_eof, dos_fflush(full));
     EXPECT_EQ(1, dos_ferror(full));
-    EXPECT_EQ(DOS_EOF, dos_fclose(full));
+    EXPECT_EQ(dos_eof, dos_fclose(full));
 
     full = dos_fopen("\\dev\\full", "wb");
     ASSERT_NE(nullptr, full);
     for (int i = 0; i < 100000; ++i) dos_write_word(full, static_cast<int16_t>(i));
     EXPECT_EQ(1, dos_ferror(full));   // the buffer filled and could not be written
-    EXPECT_EQ(DOS_EOF, dos_fclose(full));
+    EXPECT_EQ(dos_eof, dos_fclose(full));
 
     full = dos_fopen("/dev/full", "w");
     dos_fputc('x', full);
-    EXPECT_EQ(DOS_EOF, dos_fclose(full));   // no flush before: fclose still tells
+    EXPECT_EQ(dos_eof, dos_fclose(full));   // no flush before: fclose still tells
 
     // A read that fails (the unmapped first page of the process's own
     // memory) sets the error indicator, not the end of file.
@@ -265,7 +265,7 @@ TEST_F(DosStreams, ErrorIndicator) {
 
     // Reading a stream opened only for writing fails; clearerr clears.
     DosFile* f = dos_fopen("out.txt", "w");
-    EXPECT_EQ(DOS_EOF, dos_fgetc(f));
+    EXPECT_EQ(dos_eof, dos_fgetc(f));
     EXPECT_EQ(1, dos_ferror(f));
     EXPECT_EQ(0, dos_feof(f));
     dos_clearerr(f);
@@ -282,16 +282,16 @@ TEST_F(DosStreams, OpenModesAndErrno) {
         const char* mode;
         int dos_errno;   // 0: opens
     } cases[] = {
-        {"RO.INT", "r+b", DOS_EACCES},   // read-only input refused for writing
+        {"RO.INT", "r+b", dos_eacces},   // read-only input refused for writing
         {"RO.INT", "rb", 0},
-        {"RO.INT", "a", DOS_EACCES},
-        {"NOPE.INT", "r", DOS_ENOENT},
-        {"NOPE\\X.INT", "r", DOS_ENOENT},
-        {"NOPE\\X.INT", "w", DOS_ENOENT},
-        {"SUB", "r", DOS_EACCES},
-        {"*.ASC", "w", DOS_ENOENT},
-        {"SONG.ASC", "q", DOS_EINVAL},
-        {"SONG.ASC", "rx", DOS_EINVAL},
+        {"RO.INT", "a", dos_eacces},
+        {"NOPE.INT", "r", dos_enoent},
+        {"NOPE\\X.INT", "r", dos_enoent},
+        {"NOPE\\X.INT", "w", dos_enoent},
+        {"SUB", "r", dos_eacces},
+        {"*.ASC", "w", dos_enoent},
+        {"SONG.ASC", "q", dos_einval},
+        {"SONG.ASC", "rx", dos_einval},
     };
     for (const Case& c : cases) {
         dos_errno = 0;
@@ -331,7 +331,7 @@ TEST_F(DosStreams, OpenModesAndErrno) {
     EXPECT_EQ(0, dos_fclose(f));
     EXPECT_EQ("nEw\r\n", host_bytes("song.asc"));
     EXPECT_EQ(-1, dos_filelength(77));
-    EXPECT_EQ(DOS_EBADF, dos_errno);
+    EXPECT_EQ(dos_ebadf, dos_errno);
 }
 
 TEST_F(DosStreams, SwitchingBetweenReadingAndWriting) {
@@ -359,7 +359,7 @@ TEST_F(DosStreams, SwitchingBetweenReadingAndWriting) {
     DosFile* f = dos_fopen("both.asc", "w+");
     dos_fputs("12\n", f);
     EXPECT_EQ(0, dos_fflush(f));
-    EXPECT_EQ(DOS_EOF, dos_fgetc(f));   // the file position is after the output
+    EXPECT_EQ(dos_eof, dos_fgetc(f));   // the file position is after the output
     EXPECT_EQ(1, dos_feof(f));
     EXPECT_EQ(0, dos_fclose(f));
     EXPECT_EQ("12\r\n", host_bytes("both.asc"));
@@ -378,11 +378,11 @@ TEST_F(DosStreams, UngetcAndFcloseall) {
     EXPECT_EQ('\n', dos_ungetc('\n', a));   // clears the end of file
     EXPECT_EQ(0, dos_feof(a));
     EXPECT_EQ('\n', dos_fgetc(a));
-    EXPECT_EQ(DOS_EOF, dos_ungetc(DOS_EOF, a));
+    EXPECT_EQ(dos_eof, dos_ungetc(dos_eof, a));
     dos_fputs("x\n", b);
     EXPECT_EQ(2, dos_fcloseall());
     EXPECT_EQ("x\r\n", host_bytes("m.asc"));
-    EXPECT_EQ(DOS_EOF, dos_fclose(a));   // already closed
+    EXPECT_EQ(dos_eof, dos_fclose(a));   // already closed
 }
 
 TEST_F(DosStreams, AccessTest) {
@@ -399,17 +399,17 @@ TEST_F(DosStreams, AccessTest) {
         {"Rw.Asc", 6, 0, 0},
         {"RO.INT", 0, 0, 0},
         {"RO.INT", 4, 0, 0},
-        {"RO.INT", 2, -1, DOS_EACCES},   // the read-only rule holds for root too
-        {"RO.INT", 6, -1, DOS_EACCES},
-        {"NOPE.ASC", 2, -1, DOS_ENOENT},
-        {"NOPE.ASC", 4, -1, DOS_ENOENT},
-        {"NOPE\\RW.ASC", 4, -1, DOS_ENOENT},
+        {"RO.INT", 2, -1, dos_eacces},   // the read-only rule holds for root too
+        {"RO.INT", 6, -1, dos_eacces},
+        {"NOPE.ASC", 2, -1, dos_enoent},
+        {"NOPE.ASC", 4, -1, dos_enoent},
+        {"NOPE\\RW.ASC", 4, -1, dos_enoent},
         {"SUB", 0, 0, 0},
-        {"SUB", 2, -1, DOS_EACCES},   // no file to write or read there
-        {"SUB", 4, -1, DOS_EACCES},
-        {"*.ASC", 4, -1, DOS_ENOENT},
-        {"RW.ASC", 1, -1, DOS_EINVAL},
-        {"", 0, -1, DOS_ENOENT},
+        {"SUB", 2, -1, dos_eacces},   // no file to write or read there
+        {"SUB", 4, -1, dos_eacces},
+        {"*.ASC", 4, -1, dos_enoent},
+        {"RW.ASC", 1, -1, dos_einval},
+        {"", 0, -1, dos_enoent},
     };
     for (const Case& c : cases) {
         dos_errno = 0;
@@ -429,7 +429,7 @@ TEST_F(DosStreams, GetcwdWithDriveAndLimit) {
     ASSERT_NE(nullptr, dos_getcwd(wide, sizeof wide));
     EXPECT_EQ(expected, wide);
     EXPECT_EQ(nullptr, dos_getcwd(wide, static_cast<int>(expected.size())));   // no room for the zero
-    EXPECT_EQ(DOS_ERANGE, dos_errno);
+    EXPECT_EQ(dos_erange, dos_errno);
     EXPECT_NE(nullptr, dos_getcwd(wide, static_cast<int>(expected.size()) + 1));
 }
 
