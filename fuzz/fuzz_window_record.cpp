@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mxwin.h"
-#include "winlib/store/store_internal.h"
+#include "winlib/store/screen_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runtime_reset();

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "mxwin.h"
-#include "winlib/store/store_internal.h"
+#include "winlib/store/screen_record.h"
 
 namespace {
 
@@ -39,13 +39,7 @@ bool record_of(const Window& window, Bytes& record, std::string& error) {
         length = raw_image_length;
     }
     record.resize(static_cast<size_t>(record_header_size + length));
-    record[rec_kind] = record_kind;
-    record[rec_length] = static_cast<uint8_t>(length);
-    record[rec_length + 1] = static_cast<uint8_t>(length >> 8);
-    record[rec_column] = static_cast<uint8_t>(window.column);
-    record[rec_row] = static_cast<uint8_t>(window.row);
-    record[rec_width] = static_cast<uint8_t>(window.width);
-    record[rec_height] = static_cast<uint8_t>(window.height);
+    record_put_header(record.data(), length, window.column, window.row, window.width, window.height);
     return true;
 }
 

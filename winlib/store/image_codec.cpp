@@ -4,7 +4,7 @@
 // many bytes. Characters and attributes are taken apart because each alone
 // repeats far more than the cells do.
 #include "mxwin.h"
-#include "winlib/store/store_internal.h"
+#include "winlib/store/screen_record.h"
 
 namespace {
 

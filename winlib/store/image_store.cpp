@@ -11,16 +11,6 @@ uint8_t img_buffer[img_buffer_size];
 
 void img_buffer_reset_state() { std::memset(img_buffer, 0, sizeof img_buffer); }
 
-static void put_header(uint8_t* record, int length, int column, int row, int width, int height) {
-    record[rec_kind] = record_kind;
-    record[rec_length] = static_cast<uint8_t>(length);
-    record[rec_length + 1] = static_cast<uint8_t>(length >> 8);
-    record[rec_column] = static_cast<uint8_t>(column);
-    record[rec_row] = static_cast<uint8_t>(row);
-    record[rec_width] = static_cast<uint8_t>(width);
-    record[rec_height] = static_cast<uint8_t>(height);
-}
-
 void img_store(int column, int row, int width, int height, int slot) {
     slot_free(slot);
     bool fits_screen =
@@ -37,13 +27,13 @@ void img_store(int column, int row, int width, int height, int slot) {
     // taken for one when expanded, so such an image is stored raw as well.
     if (length == raw_image_length) length = -1;
     if (length >= 0) {
-        put_header(record, length, column, row, width, height);
+        record_put_header(record, length, column, row, width, height);
         store_commit(slot, length + record_header_size);
         return;
     }
     if (fits_screen && n == max_image_cells && room >= raw_image_length) {
         std::memcpy(record + record_header_size, img_buffer, raw_image_length);
-        put_header(record, raw_image_length, column, row, width, height);
+        record_put_header(record, raw_image_length, column, row, width, height);
         store_commit(slot, raw_image_length + record_header_size);
         return;
     }

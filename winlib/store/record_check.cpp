@@ -1,6 +1,6 @@
 // A record read from a window file or a library member is checked before
 // it goes into the store: the screen code trusts a record's size and place.
-#include "winlib/store/store_internal.h"
+#include "winlib/store/screen_record.h"
 
 bool record_is_valid(const uint8_t* record, int bytes_read, bool exact) {
     if (bytes_read < record_header_size || record[rec_kind] != record_kind) return false;

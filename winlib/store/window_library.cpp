@@ -9,7 +9,7 @@
 #include "platform/dos_crt.h"
 #include "winlib/reset.h"
 #include "winlib/store/library_internal.h"
-#include "winlib/store/store_internal.h"
+#include "winlib/store/screen_record.h"
 
 namespace {
 constexpr int header_size = 4;

@@ -7,7 +7,7 @@
 #include "platform/dos.h"
 #include "platform/dos_crt.h"
 #include "winlib/store/library_internal.h"
-#include "winlib/store/store_internal.h"
+#include "winlib/store/screen_record.h"
 
 namespace {
 constexpr int invalid_data = 13;   // DOS's code for invalid data
