@@ -14,7 +14,7 @@
 namespace {
 
 struct WindowLoad : ::testing::Test {
-    ScratchDirectory scratch;
+    ScratchDir scratch;
     Sim sim;
     void SetUp() override {
         runtime_reset();

@@ -6,22 +6,7 @@
 #include <string_view>
 
 #include "platform/sim/sim.h"
-
-// A fresh directory under /tmp that is the process's current directory for
-// the helper's lifetime; removed with everything in it afterwards.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
-    std::string previous_;
-};
+#include "tests/support/scratch_dir.h"
 
 // Files of the scratch directory (names relative to the current directory).
 void write_file(const std::string& name, std::string_view bytes);

@@ -1,5 +1,5 @@
 // Window library files and window files written byte by byte for the
-// library's tests, in a scratch directory that is the current one.
+// library's tests, in a scratch directory (ScratchDir) that is the current one.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,29 +12,8 @@
 #include <vector>
 
 #include "mxwin.h"
-
-using Bytes = std::vector<uint8_t>;
-
-// A valid record: a width x height image at column, row whose cells all
-// hold `ch` with attribute 1Fh.
-inline Bytes make_record(int column, int row, int width, int height, uint8_t ch = 'W') {
-    std::vector<uint8_t> cells;
-    for (int i = 0; i < width * height; ++i) {
-        cells.push_back(ch);
-        cells.push_back(0x1F);
-    }
-    Bytes record(7 + 4100);
-    int length = img_encode(cells.data(), width * height, record.data() + 7, 4100);
-    record.resize(static_cast<size_t>(7 + length));
-    record[0] = 3;
-    record[1] = static_cast<uint8_t>(length);
-    record[2] = static_cast<uint8_t>(length >> 8);
-    record[3] = static_cast<uint8_t>(column);
-    record[4] = static_cast<uint8_t>(row);
-    record[5] = static_cast<uint8_t>(width);
-    record[6] = static_cast<uint8_t>(height);
-    return record;
-}
+#include "tests/support/scratch_dir.h"
+#include "tests/support/window_record.h"
 
 struct Member {
     std::string name;   // at most 8 bytes; written as given
@@ -62,18 +41,3 @@ inline void write_file(const std::string& path, const Bytes& bytes) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
-
-// A fresh scratch directory as the current directory, removed afterwards.
-struct ScratchDirectory {
-    std::filesystem::path previous, path;
-    ScratchDirectory() {
-        previous = std::filesystem::current_path();
-        char pattern[] = "/tmp/mx-store-XXXXXX";
-        path = mkdtemp(pattern);
-        std::filesystem::current_path(path);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(path);
-    }
-};

@@ -66,6 +66,15 @@ class Pane:
         self._tmux("kill-server", check=False)
         shutil.rmtree(self.dir, ignore_errors=True)
 
+    # A pane is a context manager: `with Pane("name") as pane:` closes it
+    # (server and folder) however the block ends.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
     # ---- typing ----------------------------------------------------------
     def keys(self, *names):
         """Named keys as tmux knows them: Down, Escape, F1, C-Left, M-x ..."""

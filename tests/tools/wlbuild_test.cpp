@@ -103,7 +103,7 @@ std::vector<TestWindow> test_windows() {
 }
 
 struct Wlbuild : ::testing::Test {
-    ScratchDirectory scratch;
+    ScratchDir scratch;
     Sim sim;
     void SetUp() override { runtime_reset(); }
 };
