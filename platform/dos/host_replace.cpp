@@ -1,0 +1,112 @@
+// A host file replaced through a hidden new file beside it, put in its
+// place by rename() once complete, so that the old bytes stay whole until
+// then.
+#include "platform/dos/host_replace.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The new file's name: '.', the target's name (cut to fit a directory
+// entry) and six random characters, so that it is hidden from directory
+// searches and says whose it is, should it ever be left.
+std::string temporary_name(const std::string& target) {
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    constexpr size_t room = NAME_MAX - sizeof ".." - 6;
+    if (name.size() > room) name.resize(room);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char noise[6] = {};
+    if (getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise))
+        for (unsigned char& n : noise) n = static_cast<unsigned char>(std::rand());
+    std::string tail;
+    for (unsigned char n : noise) tail += letters[n % (sizeof letters - 1)];
+    return dir + "." + name + "." + tail;
+}
+
+int write_in_place(const char* path, int flags, HostReplacement* r) {
+    r->target = path;
+    r->temporary.clear();
+    return open(path, flags | O_CREAT | O_TRUNC, 0666);
+}
+
+// The new file, with the old one's owner and permission bits when there is
+// an old one; -1 when it cannot be made so.
+int make_beside(const std::string& target, int flags, const struct stat* old, std::string* made) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = temporary_name(target);
+        int fd = open(name.c_str(), flags | O_CREAT | O_EXCL, old ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (old) {
+            struct stat now;
+            // The owner first: a change of owner clears the set-id bits.
+            bool kept = fstat(fd, &now) == 0 &&
+                        ((now.st_uid == old->st_uid && now.st_gid == old->st_gid) ||
+                         fchown(fd, old->st_uid, old->st_gid) == 0) &&
+                        fchmod(fd, old->st_mode & 07777) == 0;
+            if (!kept) {
+                close(fd);
+                unlink(name.c_str());
+                return -1;
+            }
+        }
+        *made = name;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}   // namespace
+
+int host_replace_begin(const char* path, int flags, HostReplacement* r) {
+    flags &= ~(O_CREAT | O_EXCL | O_TRUNC);
+    std::string target = path;
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        // The link stays; its target gets the new bytes.
+        char* resolved = realpath(path, nullptr);
+        if (!resolved) return write_in_place(path, flags, r);   // a link to nothing: made through it
+        target = resolved;
+        std::free(resolved);
+    }
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return write_in_place(path, flags, r);
+    // Other names of the file would keep the old bytes: it is written where it is.
+    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) return write_in_place(path, flags, r);
+    std::string temporary;
+    int fd = make_beside(target, flags, exists ? &st : nullptr, &temporary);
+    if (fd < 0) return write_in_place(path, flags, r);
+    r->target = target;
+    r->temporary = temporary;
+    return fd;
+}
+
+int host_replace_commit(HostReplacement* r) {
+    if (r->temporary.empty()) return 0;
+    int rc = rename(r->temporary.c_str(), r->target.c_str());
+    if (rc != 0) {
+        int saved = errno;
+        unlink(r->temporary.c_str());
+        errno = saved;
+    }
+    r->temporary.clear();
+    return rc;
+}
+
+void host_replace_abandon(HostReplacement* r) {
+    if (!r->temporary.empty()) unlink(r->temporary.c_str());
+    r->temporary.clear();
+}

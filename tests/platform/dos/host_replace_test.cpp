@@ -1,0 +1,191 @@
+// Replacing a host file: the old bytes stay until the new ones are all
+// there, nothing is left beside it, and what a user notices of the file
+// (its mode, its owner, a link to it) stays.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos_test_dir.h"
+#include "platform/dos/host_replace.h"
+#include "tests/support/permissions_enforced.h"
+
+namespace {
+
+using HostReplace = DosDir;
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void put(int fd, const std::string& bytes) {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(0, stat(path.c_str(), &st)) << path;
+    return st;
+}
+
+TEST_F(HostReplace, NewBytesTakeThePlaceOnlyWhenCommitted) {
+    struct Case {
+        const char* what;
+        bool exists;
+        bool commit;
+        const char* expected;   // the file's bytes afterwards; nullptr: no file
+    } cases[] = {
+        {"an existing file replaced", true, true, "new"},
+        {"an existing file kept", true, false, "old bytes"},
+        {"a new file made", false, true, "new"},
+        {"a new file not made", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("OUT");
+        if (c.exists) make_file("OUT", "old bytes");
+        HostReplacement r;
+        int fd = host_replace_begin("OUT", O_WRONLY | O_CLOEXEC, &r);
+        ASSERT_GE(fd, 0) << c.what;
+        EXPECT_FALSE(r.temporary.empty()) << c.what;
+        EXPECT_EQ('.', r.temporary[0]) << c.what << ": hidden from directory searches";
+        put(fd, "new");
+        // Until then the old bytes are whole.
+        EXPECT_EQ(c.exists ? "old bytes" : "", host_bytes("OUT")) << c.what;
+        close(fd);
+        if (c.commit)
+            EXPECT_EQ(0, host_replace_commit(&r)) << c.what;
+        else
+            host_replace_abandon(&r);
+        if (c.expected) {
+            EXPECT_EQ(c.expected, host_bytes("OUT")) << c.what;
+            EXPECT_EQ(std::vector<std::string>{"OUT"}, names_in(".")) << c.what;
+        } else {
+            EXPECT_TRUE(names_in(".").empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(HostReplace, KeepsPermissionBitsAndOwner) {
+    for (mode_t mode : {0600, 0640, 0755, 0444, 02755}) {
+        make_file("SONG.INT", "old", mode);
+        bool as_root = geteuid() == 0;
+        if (as_root) {
+            ASSERT_EQ(0, chown("SONG.INT", 1234, 5678));
+        }
+        chmod("SONG.INT", mode);   // after the owner, which clears the set-id bit
+        HostReplacement r;
+        int fd = host_replace_begin("SONG.INT", O_WRONLY, &r);
+        ASSERT_GE(fd, 0);
+        put(fd, "new");
+        close(fd);
+        ASSERT_EQ(0, host_replace_commit(&r));
+        struct stat st = stat_of("SONG.INT");
+        EXPECT_EQ(mode, st.st_mode & 07777) << std::oct << mode;
+        if (as_root) {
+            EXPECT_EQ(1234u, st.st_uid);
+            EXPECT_EQ(5678u, st.st_gid);
+        }
+        EXPECT_EQ("new", host_bytes("SONG.INT"));
+        std::filesystem::remove("SONG.INT");
+    }
+}
+
+TEST_F(HostReplace, SymbolicLinkStaysAndItsTargetGetsTheBytes) {
+    make_dir("real");
+    make_file("real/SONG.INT", "old");
+    ASSERT_EQ(0, symlink("real/SONG.INT", "LINK.INT"));
+    for (bool commit : {false, true}) {
+        HostReplacement r;
+        int fd = host_replace_begin("LINK.INT", O_WRONLY, &r);
+        ASSERT_GE(fd, 0);
+        // Beside the target: a rename within its own directory.
+        EXPECT_EQ(root + "/real", std::filesystem::path(r.temporary).parent_path().string());
+        put(fd, "new");
+        close(fd);
+        if (commit)
+            ASSERT_EQ(0, host_replace_commit(&r));
+        else
+            host_replace_abandon(&r);
+        struct stat st;
+        ASSERT_EQ(0, lstat("LINK.INT", &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(commit ? "new" : "old", host_bytes("real/SONG.INT"));
+        EXPECT_EQ(std::vector<std::string>{"SONG.INT"}, names_in("real"));
+    }
+    // A link to nothing makes its target, through it.
+    ASSERT_EQ(0, symlink("real/NEW.INT", "DANGLING.INT"));
+    HostReplacement r;
+    int fd = host_replace_begin("DANGLING.INT", O_WRONLY, &r);
+    ASSERT_GE(fd, 0);
+    put(fd, "made");
+    close(fd);
+    EXPECT_EQ(0, host_replace_commit(&r));
+    EXPECT_EQ("made", host_bytes("real/NEW.INT"));
+}
+
+TEST_F(HostReplace, WritesInPlaceWhereNoNewFileCanTakeThePlace) {
+    // Another hard link would keep the old bytes: the one file is emptied
+    // and written, and both names see the new bytes.
+    make_file("SONG.INT", "old bytes");
+    ASSERT_EQ(0, link("SONG.INT", "OTHER.INT"));
+    HostReplacement r;
+    int fd = host_replace_begin("SONG.INT", O_WRONLY, &r);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(r.temporary.empty());
+    EXPECT_EQ("", host_bytes("OTHER.INT"));
+    put(fd, "new");
+    close(fd);
+    host_replace_abandon(&r);   // what was written in place stays
+    EXPECT_EQ("new", host_bytes("SONG.INT"));
+    EXPECT_EQ("new", host_bytes("OTHER.INT"));
+    EXPECT_EQ(2u, stat_of("SONG.INT").st_nlink);
+    EXPECT_EQ((std::vector<std::string>{"OTHER.INT", "SONG.INT"}), names_in("."));
+}
+
+TEST_F(HostReplace, WritesInPlaceInADirectoryWhereNoFileCanBeMade) {
+    make_dir("locked");
+    make_file("locked/SONG.INT", "old bytes");
+    chmod("locked", 0555);
+    {
+        PermissionsEnforced enforced;
+        if (!enforced.active()) GTEST_SKIP() << "root's permission override cannot be lowered here";
+        HostReplacement r;
+        int fd = host_replace_begin("locked/SONG.INT", O_WRONLY, &r);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(r.temporary.empty());
+        put(fd, "new");
+        close(fd);
+        EXPECT_EQ(0, host_replace_commit(&r));
+        // A new file there cannot be made at all.
+        EXPECT_LT(host_replace_begin("locked/NEW.INT", O_WRONLY, &r), 0);
+        EXPECT_EQ(EACCES, errno);
+    }
+    chmod("locked", 0755);
+    EXPECT_EQ("new", host_bytes("locked/SONG.INT"));
+    EXPECT_EQ(std::vector<std::string>{"SONG.INT"}, names_in("locked"));
+}
+
+TEST_F(HostReplace, CommitThatCannotRenameKeepsTheOldFile) {
+    make_dir("dir");
+    make_file("dir/SONG.INT", "old");
+    HostReplacement r;
+    int fd = host_replace_begin("dir/SONG.INT", O_WRONLY, &r);
+    ASSERT_GE(fd, 0);
+    put(fd, "new");
+    close(fd);
+    // The target became a directory that is not empty: rename() refuses.
+    std::filesystem::remove("dir/SONG.INT");
+    make_dir("dir/SONG.INT/inside");
+    EXPECT_EQ(-1, host_replace_commit(&r));
+    EXPECT_EQ(std::vector<std::string>{"SONG.INT"}, names_in("dir"));
+}
+
+}   // namespace
