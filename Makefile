@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja
 
-.PHONY: all deps configure build run test test-plain test-asan bench bench-instructions fuzz install clean
+.PHONY: all deps configure build run test test-plain test-asan bench bench-instructions fuzz install codemap clean
 
 all: build
 
@@ -59,6 +59,11 @@ bench: build
 # Instructions per value of the translation (valgrind's callgrind, 4 MiB input).
 bench-instructions: build
 	sh bench/instructions.sh $(BUILD)
+
+# The code map at the end of README.md, from each source file's opening
+# comment; make test fails while it is not current.
+codemap:
+	python3 tools/codemap
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

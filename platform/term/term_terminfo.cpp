@@ -1,3 +1,5 @@
+// The terminal description's key strings read with terminfo, by capability
+// name, into the key decoder.
 #include "platform/term/term_terminfo.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The JSON reader: values, objects and arrays from text, and a file read whole.
 #include "json_value.h"
 
 #include <cstdlib>

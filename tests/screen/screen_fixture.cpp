@@ -1,3 +1,5 @@
+// The screen tests' fixture: a fresh PC per test, video memory by cell, and
+// the recorder of the cells each effect writes and the pauses it takes.
 #include "screen_fixture.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Scenario helpers: files of the scratch directory, text found on the
+// simulated screen, and the program started fresh on its window library.
 #include "tests/support/app_run.h"
 
 #include <sys/stat.h>
