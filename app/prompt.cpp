@@ -54,10 +54,18 @@ bool complete_name(char* text) {
     return true;
 }
 
-uint16_t refuse(const char* text) {
+// The user goes on editing what the field shows: the end of the name
+// tested becomes a blank again, so that nothing hides behind it.
+uint16_t stay(char* field) {
+    size_t end = strlen(field);
+    if (end < static_cast<size_t>(app_field_size)) field[end] = ' ';
+    return 0;
+}
+
+uint16_t refuse(char* field, const char* text) {
     app_err_box(text);
     cursor_show();
-    return 0;
+    return stay(field);
 }
 
 constexpr uint16_t accept = 0xFFFF;
@@ -93,29 +101,29 @@ const char* app_base_name(const char* name) {
 }
 
 uint16_t app_check_output(char* text, int) {
-    if (!complete_name(text)) return refuse(too_long);
+    if (!complete_name(text)) return refuse(text, too_long);
     if (dos_access(text, 2) == 0) {
         // Replacing the file being read would empty it before it is read.
         if (guarded_input != -1 && dos_same_file(text, guarded_input) == 1)
-            return refuse("Output file is the input file.");
+            return refuse(text, "Output file is the input file.");
         int yes = app_yes_no(0, "File already exists. Replace?");
         cursor_show();
-        return yes ? accept : 0;
+        return yes ? accept : stay(text);
     }
     if (dos_errno == dos_enoent) return accept;
-    if (dos_errno == dos_eacces) return refuse("File does not have write access.");
-    return refuse(app_write_error);
+    if (dos_errno == dos_eacces) return refuse(text, "File does not have write access.");
+    return refuse(text, app_write_error);
 }
 
 uint16_t app_check_input(char* text, int) {
-    if (!complete_name(text)) return refuse(too_long);
+    if (!complete_name(text)) return refuse(text, too_long);
     if (dos_access(text, 4) == 0) return accept;
     if (dos_errno == dos_enoent) {
         snprintf(app_missing_buf, sizeof app_missing_buf, "Nonexistent filename: %s", text);
-        return refuse(app_missing_buf);
+        return refuse(text, app_missing_buf);
     }
-    if (dos_errno == dos_eacces) return refuse("File does not have read access.");
-    return refuse("File open error.");
+    if (dos_errno == dos_eacces) return refuse(text, "File does not have read access.");
+    return refuse(text, "File open error.");
 }
 
 int app_pick_file(char* text, int) {
@@ -129,7 +137,8 @@ int app_pick_file(char* text, int) {
     if (chosen[0] == '\0') return 0;
     size_t length = strnlen(chosen, app_field_size);
     memcpy(text, chosen, length);
-    if (length < static_cast<size_t>(app_field_size)) text[length] = '\0';
+    // The name ends in a blank, as a typed one does.
+    if (length < static_cast<size_t>(app_field_size)) text[length] = ' ';
     return 0;
 }
 

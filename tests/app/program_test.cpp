@@ -370,6 +370,52 @@ TEST_F(Program, PickListChoiceAndEscape) {
     EXPECT_EQ(offered, "AA.ASC");
 }
 
+// After a refusal the field holds the completed name and blanks: End goes
+// just past the name, and what is typed there belongs to the name shown and
+// tested (never a name cut short at a hidden end).
+TEST_F(Program, TheNameTestedIsTheNameShown) {
+    write_file("NOPENT", seven);
+    std::string after_end, refusal = "none";
+    sim.key(key::enter).type("ab").key(key::enter);
+    sim.after(1.0).key(key::enter);   // Nonexistent filename: AB.INT
+    sim.key(key::end).type("x");
+    look([&] { after_end = field_text(sim, "Binary Instrument file:"); });
+    sim.key(key::home).type("nope").key(key::enter);
+    look(
+        [&] { refusal = on_screen(sim, "Nonexistent filename: NOPENTX.INT ") ? "NOPENTX.INT" : sim.dump(); });
+    sim.key(key::enter).keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after_end, "AB.INTX");
+    EXPECT_EQ(refusal, "NOPENTX.INT");
+}
+
+// So too after "No" to the question.
+TEST_F(Program, NameKeptAfterNoEndsInABlank) {
+    write_file("SONG.INT", seven);
+    write_file("SONG.ASC", "keep me");
+    std::string after_end;
+    sim.key(key::enter).type("song").keys({key::enter, key::enter});
+    answer({key::enter});   // no
+    sim.key(key::end).type("x");
+    look([&] { after_end = field_text(sim, "ASCII Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after_end, "SONG.ASCX");
+}
+
+// A chosen name shorter than the text it goes over ends in a blank there.
+TEST_F(Program, ChosenNameEndsInABlank) {
+    write_file("AA.INT", seven);
+    std::string after_end;
+    sim.key(key::enter).type("zzzzzzzzz").key(key::f1);
+    sim.after(1.0).keys({key::down, key::enter});   // past [..]: AA.INT over ZZZZZZZZZ
+    sim.keys({key::end, key::backspace, key::backspace, key::end}).type("x");
+    look([&] { after_end = field_text(sim, "Binary Instrument file:"); });
+    sim.keys({key::escape, key::escape});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(after_end, "AA.INTX");
+}
+
 // The output prompt lists its own extension; the chosen name goes over the
 // start of the field.
 TEST_F(Program, OutputPromptListsItsExtension) {
