@@ -645,3 +645,54 @@ TEST(FieldKeyTable, KeysFindTheirOperations) {
 
 }   // namespace
 }   // namespace field_test
+
+namespace field_test {
+namespace {
+
+// A field whose last position is a literal: every move that limits the
+// cursor to the last position leaves it on the last input position before
+// the literals, so it never rests on one and the loop never moves it on.
+TEST_F(FieldTest, LastPositionIsNeverALiteral) {
+    struct Case {
+        const char* templ;
+        const char* text;
+        bool last;   // the field is the form's last; else a long field follows
+        int field, cursor;
+        uint16_t key;   // 0: none, fld_read's first position alone
+        int at_field, at_cursor;
+        uint16_t last_key;   // Escape: the input went on
+    };
+    const Case cases[] = {
+        {"(999)", "(123)", false, 1, 0, key::end, 1, 3, key::escape},
+        {"(999)", "(123)", true, 1, 0, key::end, 1, 3, key::escape},
+        {"(999)", "(12 )", true, 1, 0, key::end, 1, 3, key::escape},
+        {"A9--", "X1--", true, 1, 0, key::end, 1, 1, key::escape},
+        {"(999)", "(123)", false, 0, 6, key::down, 1, 3, key::escape},
+        {"(999)", "(123)", true, 0, 6, key::down, 1, 3, key::escape},
+        {"(999)", "(123)", true, 0, 6, key::ctrl('x'), 1, 3, key::escape},
+        {"(999)", "(123)", false, 2, 6, key::up, 1, 3, key::escape},
+        {"(999)", "(123)", false, 2, 6, key::ctrl('e'), 1, 3, key::escape},
+        {"(999)", "(123)", true, 1, 10, 0, 1, 3, key::escape},
+        // Moving right off the last digit still goes on past the literal.
+        {"(999)", "(123)", false, 1, 3, key::right, 2, 0, key::escape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templ) + " " + c.text + " from " + std::to_string(c.field) + ":" +
+                     std::to_string(c.cursor) + " key " + std::to_string(c.key));
+        fresh();
+        Form form;
+        std::vector<FieldDef> fields = {{"ABCDEFGH"}, {c.text, c.templ}};
+        if (!c.last) fields.push_back({"ABCDEFGH"});
+        form.define(fields);
+        if (c.key != 0) sim->key(c.key);
+        sim->key(key::escape);
+        fld_read(c.field, c.cursor);
+        EXPECT_EQ(fld_state.current, c.at_field);
+        EXPECT_EQ(fld_state.cursor, c.at_cursor);
+        EXPECT_EQ(fld_last_key(), c.last_key);
+        EXPECT_EQ(bios_cursor_column(), 2 + c.at_cursor) << "the screen's cursor";
+    }
+}
+
+}   // namespace
+}   // namespace field_test

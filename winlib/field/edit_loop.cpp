@@ -14,6 +14,7 @@ bool fld_check() {
 // Move right off a literal position, as often as it takes; a refused move
 // leaves the cursor where it is rather than asking again for ever.
 FldOutcome fld_skip_literals() {
+    if (fld_state.current < fld_state.count) fld_limit_cursor();
     while (fld_state.current < fld_state.count && fld_is_literal(fld_cur(), fld_state.cursor)) {
         fld_normalize_if_edited();
         uint8_t field = fld_state.current;

@@ -12,6 +12,12 @@ void back_off_literals() {
 
 }   // namespace
 
+void fld_limit_cursor() {
+    if (fld_state.cursor <= last_position()) return;
+    fld_state.cursor = static_cast<uint16_t>(last_position());
+    back_off_literals();
+}
+
 FldOutcome fld_prev_field() {
     if (!fld_check()) return fld_go_on;
     if (fld_state.current == 0) return fld_end_input;
@@ -25,7 +31,7 @@ FldMove fld_next_field_move() {
     ++fld_state.current;
     fld_state.edited = false;
     if (fld_state.current >= fld_state.count) return fld_ended;
-    if (fld_cur().length <= fld_state.cursor) fld_state.cursor = static_cast<uint16_t>(last_position());
+    fld_limit_cursor();
     return fld_moved;
 }
 
@@ -87,6 +93,7 @@ FldOutcome fld_end() {
     const FldField& f = fld_cur();
     int end = f.length;
     while (end > 0 && f.text[end - 1] == ' ') --end;
-    fld_state.cursor = static_cast<uint16_t>(end < f.length ? end : f.length - 1);
+    fld_state.cursor = static_cast<uint16_t>(end);
+    fld_limit_cursor();
     return fld_go_on;
 }

@@ -70,6 +70,9 @@ void fld_draw(FldField& f, int* cursor);
 bool fld_check();   // true: the cursor may leave the field
 FldOutcome fld_type_char(uint8_t c);
 FldOutcome fld_skip_literals();   // move right while the cursor stands on a literal
+// A cursor past the field's last position goes to it, and left off the
+// literals there: the cursor never rests on one.
+void fld_limit_cursor();
 
 // Key-table operations (edit_keys.cpp, edit_moves.cpp, edit_words.cpp, edit_delete.cpp).
 using fld_operation = FldOutcome (*)();
