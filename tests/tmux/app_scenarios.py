@@ -228,6 +228,29 @@ def large_terminal(args):
         pane.close()
 
 
+def dotted_checkout(args):
+    """`make run`'s own command line, for a build folder in a checkout whose
+    path holds a '.': MELODAX then gets no ".WLB" added, and the build's
+    second name MX serves it."""
+    pane = Pane("dotted")
+    try:
+        checkout = os.path.join(pane.dir, "mx2asc-1.0")
+        os.mkdir(checkout)
+        build = os.path.join(checkout, "build")
+        os.symlink(args.build, build)
+        planned = subprocess.run(["make", "-n", "-s", "-C", args.source, "run", "BUILD=" + build],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
+        starts = [line for line in planned.stdout.splitlines() if line.startswith("MELODAX=")]
+        if len(starts) != 1 or "mx2asc-1.0" not in starts[0]:
+            raise Failure("make run's start was not found:\n" + planned.stdout)
+        pane.run(starts[0])
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
 def sigterm(args):
     pane = Pane("sigterm")
     try:
@@ -243,4 +266,4 @@ if __name__ == "__main__":
     main({"menu": menu, "error": error_window, "conversion": conversion, "mouse": mouse,
           "release": lost_release,
           "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
-          "large": large_terminal, "sigterm": sigterm})
+          "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout})
