@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,9 @@
 #include "platform/cp437.h"
 #include "platform/hardware.h"
 #include "platform/mousedrv.h"
+#include "platform/term/term_delivery.h"
 #include "platform/term/term_display.h"
 #include "platform/term/term_keys.h"
-#include "platform/term/term_mouse.h"
 #include "platform/term/term_signals.h"
 #include "platform/term/term_terminfo.h"
 
@@ -33,9 +32,6 @@ constexpr uint64_t escape_ns = 25'000'000;
 // The speaker rings the bell once per alert: when it comes on after being
 // off at least this long.
 constexpr uint64_t alert_gap_ns = 500'000'000;
-// Keys held back for a full BIOS buffer: room for a pasted name, but a key
-// held down while the program is slow does not run on long after it.
-constexpr size_t held_keys_max = 128;
 
 void write_out(const void* bytes, size_t length) {
     const char* p = static_cast<const char*>(bytes);
@@ -67,7 +63,7 @@ uint32_t ticks_since_midnight() {
     return static_cast<uint32_t>(ticks < 0x1800B0 ? ticks : 0x1800AF);
 }
 
-class TermHost final : public PcHost {
+class TermHost final : public PcHost, private TermInputSink {
 public:
     explicit TermHost(bool colour) : colour_(colour), start_ns_(monotonic_ns()) {
         wake_fd_ = term_signals_install();
@@ -77,9 +73,9 @@ public:
 
     void wait(uint64_t deadline, bool waiting_for_input) override {
         if (display_.started()) present();
-        // A button change held back for the program to see: once it has
-        // looked again, the next one may come.
-        if (!queued_.empty() && waiting_for_input && deliver()) return;
+        // Input held back for the program to see: once it has looked
+        // again, the next of it may come.
+        if (delivery_.holding() && waiting_for_input && delivery_.deliver(*this)) return;
         for (;;) {
             uint64_t now_ns = monotonic_ns(), deadline_ns = ns_at(deadline);
             uint64_t until = escape_at_ns_ && escape_at_ns_ < deadline_ns ? escape_at_ns_ : deadline_ns;
@@ -200,64 +196,18 @@ private:
     }
 
     bool take(const std::vector<TermEvent>& events) {
-        for (const TermEvent& event : events) {
-            if (event.kind == TermEvent::Kind::key && queued_.size() >= held_keys_max) {
-                bell();   // as the BIOS does when its buffer is full
-                continue;
-            }
-            queued_.push_back(event);
-        }
-        return deliver();
+        for (const TermEvent& event : events) delivery_.take(event, *this);
+        return delivery_.deliver(*this);
     }
 
-    // Input in order, up to and including the first change of the buttons:
-    // a press and its release that came in one read must not pass between
-    // two looks of the program, or the click is lost. Keys wait here while
-    // the BIOS buffer is full: a pasted name is longer than its 16 codes.
-    bool deliver() {
-        bool delivered = false;
-        while (!queued_.empty()) {
-            TermEvent event = queued_.front();
-            if (event.kind == TermEvent::Kind::key && bios_keyboard_full()) break;
-            queued_.pop_front();
-            delivered = true;
-            uint16_t before = buttons_;
-            switch (event.kind) {
-                case TermEvent::Kind::key:
-                    release_buttons();
-                    bios_push_key(event.code);
-                    break;
-                case TermEvent::Kind::refused: bell(); break;
-                case TermEvent::Kind::mouse: mouse(event); break;
-                case TermEvent::Kind::focus_out: release_buttons(); break;
-                case TermEvent::Kind::focus_in: break;
-            }
-            if (buttons_ != before) break;
-        }
-        return delivered;
+    // Where the delivery puts the input: the machine's keyboard and mouse.
+    bool keyboard_full() override { return bios_keyboard_full(); }
+    void push_key(uint16_t code) override { bios_push_key(code); }
+    void mouse_motion(int dx, int dy) override {
+        if (pc_config().mouse) mousedrv_motion(dx, dy);
     }
-
-    void mouse(const TermEvent& event) {
-        if (!pc_config().mouse) return;
-        TermMouseReport report;
-        report.column = event.column;
-        report.row = event.row;
-        report.buttons = event.buttons;
-        int dx = 0, dy = 0;
-        term_mouse_motion(track_, report, &dx, &dy);
-        if (dx || dy) mousedrv_motion(dx, dy);
-        if (event.buttons != buttons_) {
-            buttons_ = event.buttons;
-            mousedrv_buttons(buttons_);
-        }
-    }
-
-    // A terminal can lose a release (the pointer left the window): a key
-    // press or a focus-out lets every button go.
-    void release_buttons() {
-        decoder_.release_buttons();
-        if (buttons_ && pc_config().mouse) mousedrv_buttons(0);
-        buttons_ = 0;
+    void mouse_buttons(uint16_t bits) override {
+        if (pc_config().mouse) mousedrv_buttons(bits);
     }
 
     std::string last_screen_text() const {
@@ -284,9 +234,7 @@ private:
 
     TermDisplay display_;
     TermDecoder decoder_;
-    std::deque<TermEvent> queued_;
-    TermMouseTrack track_;
-    uint16_t buttons_ = 0;
+    TermDelivery delivery_;
     bool colour_;
     uint64_t start_ns_;
     int wake_fd_ = -1;

@@ -131,6 +131,7 @@ void emit_mouse(std::vector<TermEvent>& out, const TermMouseReport& report) {
     event.column = report.column;
     event.row = report.row;
     event.buttons = report.buttons;
+    event.wheel = static_cast<int8_t>(report.wheel);
     out.push_back(event);
 }
 
@@ -190,9 +191,12 @@ void TermDecoder::run(bool final, std::vector<TermEvent>& out) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(pending_.data());
     size_t n = pending_.size(), at = 0;
     while (at < n) {
+        size_t first = out.size();
         size_t used = decode_one(p + at, n - at, final, out);
         if (used == 0) break;   // incomplete: wait for the rest (never when final)
         at += used;
+        for (size_t i = first; i < out.size(); ++i)
+            if (out[i].kind != TermEvent::Kind::mouse && out[i].kind != TermEvent::Kind::focus_in) held_ = 0;
     }
     pending_.erase(0, at);
 }

@@ -15,7 +15,7 @@ struct TermEvent {
     enum class Kind : uint8_t {
         key,       // code: the BIOS key code
         refused,   // a character with no code in the PC's character set
-        mouse,     // column, row, buttons
+        mouse,     // column, row, buttons, wheel
         focus_in,
         focus_out,
     };
@@ -23,6 +23,7 @@ struct TermEvent {
     uint16_t code = 0;
     int column = 0, row = 0;
     uint16_t buttons = 0;
+    int8_t wheel = 0;   // -1 a step up, 1 a step down
 };
 
 class TermDecoder {
@@ -38,10 +39,9 @@ public:
     // No more bytes came in time: what is pending means what it is alone.
     void timeout(std::vector<TermEvent>& out);
 
-    // The mouse buttons held after the last report; a key press or a
-    // focus-out lets them go (a lost release must not hold them forever).
+    // The mouse buttons held after the last report; a key or a focus-out
+    // lets them go (a lost release must not hold them forever).
     uint16_t buttons() const { return held_; }
-    void release_buttons() { held_ = 0; }
 
 private:
     size_t decode_one(const uint8_t* p, size_t n, bool final, std::vector<TermEvent>& out);

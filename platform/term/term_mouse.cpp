@@ -10,9 +10,15 @@ constexpr uint16_t driver_bit[3] = {1, 4, 2};
 constexpr int wheel_flag = 64, extra_buttons = 128;
 
 // Shared by both forms: `none` is button number 3, which in X10 is also
-// the release of whichever button was held.
-void apply(int b, bool release, uint16_t& held) {
-    if (b & (wheel_flag | extra_buttons)) return;   // wheels and buttons 8-11 hold nothing
+// the release of whichever button was held. Wheels hold nothing; their
+// steps up and down are numbers 0 and 1 (2 and 3 are sideways).
+void apply(int b, bool release, uint16_t& held, int& wheel) {
+    wheel = 0;
+    if (b & extra_buttons) return;   // buttons 8-11
+    if (b & wheel_flag) {
+        if (!release && (b & 3) < 2) wheel = (b & 3) == 0 ? -1 : 1;
+        return;
+    }
     int number = b & 3;
     if (number == 3) {
         // Motion with no button, or an X10 release: nothing is held now. A
@@ -29,7 +35,7 @@ void apply(int b, bool release, uint16_t& held) {
 
 bool term_mouse_sgr(int b, int x, int y, bool release, uint16_t& held, TermMouseReport& out) {
     if (b < 0 || x < 1 || y < 1) return false;
-    apply(b, release, held);
+    apply(b, release, held, out.wheel);
     out.column = x - 1;
     out.row = y - 1;
     out.buttons = held;
@@ -38,7 +44,7 @@ bool term_mouse_sgr(int b, int x, int y, bool release, uint16_t& held, TermMouse
 
 bool term_mouse_x10(uint8_t b, uint8_t x, uint8_t y, uint16_t& held, TermMouseReport& out) {
     if (b < 32 || x < 33 || y < 33) return false;
-    apply(b - 32, false, held);
+    apply(b - 32, false, held, out.wheel);
     out.column = x - 33;
     out.row = y - 33;
     out.buttons = held;

@@ -7,6 +7,7 @@
 struct TermMouseReport {
     int column = 0, row = 0;   // 0-based cell under the pointer
     uint16_t buttons = 0;      // driver bits held after the report: 1 left, 2 right, 4 middle
+    int wheel = 0;             // -1 a step up, 1 a step down
 };
 
 // One report; `held` carries the buttons from one report to the next (the

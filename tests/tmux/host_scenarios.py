@@ -5,6 +5,7 @@ import os
 import re
 import signal
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text  # noqa: E402
@@ -95,9 +96,15 @@ def mouse(args):
         # The release is lost; leaving the window lets the button go.
         pane.text("\x1b[O")
         pane.wait_text("mouse   0  16 0")
-        # X10 reports too: one row up and a press.
+        # Without the focus the pointer passes over the window: its motion
+        # is not meant and moves nothing, but its place is followed.
         pane.text("\x1b[M#%$")
-        pane.text("\x1b[M %$")
+        time.sleep(0.3)
+        pane.wait_text("mouse   0  16 0")
+        # X10 reports too, with the focus back: one row up and a press.
+        pane.text("\x1b[I")
+        pane.text("\x1b[M#%#")
+        pane.text("\x1b[M %#")
         pane.wait_text("mouse   0   8 1")
         # A key press lets a held button go as well.
         pane.keys("x")

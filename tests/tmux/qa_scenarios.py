@@ -1,5 +1,6 @@
 """MX2ASC in tmux as a user drives it, for faults found by using it: a name
-pasted into the prompt (longer than the BIOS keyboard buffer)."""
+pasted into the prompt (longer than the BIOS keyboard buffer), and a click
+that comes behind such a paste."""
 import os
 import struct
 import sys
@@ -38,5 +39,32 @@ def paste(args):
         pane.close()
 
 
+def paste_then_click(args):
+    """A paste that fills the keyboard buffer, then a left press, a key and
+    the release, all in one read: the click reaches the mouse while the
+    keys wait, and its Enter finds the field still empty. The error window
+    drops the keys typed before it; a key typed now closes it and the
+    field takes keys again: nothing waits for ever on the release."""
+    pane = Pane("pasteclick")
+    try:
+        pane.run(program(args))
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pasted = "abcdefghijklmnopqrst"
+        pane.text(pasted + "\x1b[<0;10;10M" + "x" + "\x1b[<0;10;10m")
+        pane.wait_text("Nonexistent filename: .INT")
+        pane.keys("Space")
+        pane.wait_for(lambda s: "Nonexistent" not in s, "the error window to close")
+        pane.text("song")
+        pane.wait_for(lambda s: "SONG" in s.upper(), "the typed name in the field")
+        pane.keys("Escape")
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+    finally:
+        pane.close()
+
+
 if __name__ == "__main__":
-    main({"paste": paste})
+    main({"paste": paste, "paste_then_click": paste_then_click})

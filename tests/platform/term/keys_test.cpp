@@ -19,6 +19,7 @@ std::string describe(const TermEvent& event) {
         case TermEvent::Kind::refused: return "refused";
         case TermEvent::Kind::mouse:
             std::snprintf(text, sizeof text, "mouse %d,%d %u", event.column, event.row, event.buttons);
+            if (event.wheel) return text + std::string(event.wheel < 0 ? " wheel up" : " wheel down");
             break;
         case TermEvent::Kind::focus_in: return "focus-in";
         case TermEvent::Kind::focus_out: return "focus-out";
@@ -199,7 +200,13 @@ TEST(TermKeys, MouseReports) {
         {"SGR middle press", {"\x1b[<1;80;25M"}, {"mouse 79,24 4"}},
         {"SGR drag with the left button", {"\x1b[<32;5;6M"}, {"mouse 4,5 1"}},
         {"SGR motion with no button lets go", {"\x1b[<0;1;1M\x1b[<35;2;1M"}, {"mouse 0,0 1", "mouse 1,0 0"}},
-        {"SGR wheel holds nothing", {"\x1b[<64;3;3M"}, {"mouse 2,2 0"}},
+        {"SGR wheel up holds nothing", {"\x1b[<64;3;3M"}, {"mouse 2,2 0 wheel up"}},
+        {"SGR wheel down", {"\x1b[<65;3;3M"}, {"mouse 2,2 0 wheel down"}},
+        {"SGR wheel sideways is no step", {"\x1b[<66;3;3M"}, {"mouse 2,2 0"}},
+        {"SGR wheel with a button held keeps it",
+         {"\x1b[<0;3;3M\x1b[<65;3;3M"},
+         {"mouse 2,2 1", "mouse 2,2 1 wheel down"}},
+        {"X10 wheel up", {"\x1b[M`##"}, {"mouse 2,2 0 wheel up"}},
         {"SGR left and right, right let go",
          {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<2;1;1m"},
          {"mouse 0,0 1", "mouse 0,0 3", "mouse 0,0 1"}},
@@ -213,12 +220,16 @@ TEST(TermKeys, MouseReports) {
     });
 }
 
-TEST(TermKeys, HeldButtonsCanBeLetGo) {
-    TermDecoder decoder;
-    decode(decoder, {"\x1b[<0;3;3M"});
-    EXPECT_EQ(decoder.buttons(), 1);
-    decoder.release_buttons();
-    EXPECT_EQ(decoder.buttons(), 0);
-    // The release that follows finds nothing held.
-    EXPECT_EQ(joined(decode(decoder, {"\x1b[<0;3;3m"})), "mouse 2,2 0");
+TEST(TermKeys, AKeyOrAFocusOutLetsTheButtonsGo) {
+    run_cases({
+        {"a key between press and release",
+         {"\x1b[<0;3;3Mx\x1b[<2;3;3M"},
+         {"mouse 2,2 1", key_text(key::of_char('x')), "mouse 2,2 2"}},
+        {"a focus-out between press and release",
+         {"\x1b[<0;3;3M\x1b[O\x1b[<0;3;3m"},
+         {"mouse 2,2 1", "focus-out", "mouse 2,2 0"}},
+        {"a focus-in keeps them",
+         {"\x1b[<0;3;3M\x1b[I\x1b[<2;3;3M"},
+         {"mouse 2,2 1", "focus-in", "mouse 2,2 3"}},
+    });
 }
