@@ -1,3 +1,5 @@
+// The delivery rules of terminal input (term_delivery.h) over a queue in the
+// input's order, with the keys and the mouse each kept in their own order.
 #include "platform/term/term_delivery.h"
 
 void TermDelivery::take(const TermEvent& event, TermInputSink& sink) {

@@ -45,8 +45,7 @@ def paste_then_click(args):
     keys wait, and its Enter finds the field still empty. The error window
     drops the keys typed before it; a key typed now closes it and the
     field takes keys again: nothing waits for ever on the release."""
-    pane = Pane("pasteclick")
-    try:
+    with Pane("pasteclick") as pane:
         pane.run(program(args))
         wait_menu(pane)
         pane.keys("Enter")
@@ -62,8 +61,6 @@ def paste_then_click(args):
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 if __name__ == "__main__":
