@@ -48,6 +48,18 @@ constexpr int app_record_max = 7;
 // bad text or a write error.
 int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report);
 extern const char app_write_error[];   // "File write error."
+// The same translation with one record of memory, each value through the
+// streams: the reference that app_translate's fast path must match.
+int app_translate_plain(const AppConversion& conversion, DosFile* input, DosFile* output,
+                        app_report_fn report);
+// app_translate without its last flush: whole records straight between the
+// two streams' buffers, every other record by the steps below.
+int app_translate_fast(const AppConversion& conversion, DosFile* input, DosFile* output,
+                       app_report_fn report);
+// One record through the streams, and the indicators looked at after it:
+// 1 to go on, 0 at the end of the input, -1 once a failure is reported.
+int app_binary_record(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report);
+int app_text_record(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report);
 
 // ---- File-name prompt and validation -------------------------------------------
 constexpr int app_field_size = 66;   // positions of the field text

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/dos_crt_buffers.h"
 #include "platform/dos/dos_crt_internal.h"
 #include "platform/dos_crt.h"
 

@@ -24,22 +24,29 @@ struct Outcome {
     std::vector<std::string> reports;
 };
 
+using TranslateFn = int (*)(const AppConversion&, DosFile*, DosFile*, app_report_fn);
+
 class Translate : public ::testing::Test {
 protected:
     ScratchDir dir;
     Sim sim;
 
     // `input` through conversion `item` with the program's own open modes.
-    Outcome run(int item, const std::string& input, const char* output_name = "OUT") {
-        const AppConversion& c = app_conversions[item];
+    Outcome run(int item, const std::string& input, const char* output_name = "OUT",
+                TranslateFn translate = app_translate) {
         write_file("IN", input);
+        return run_file(item, "IN", output_name, translate);
+    }
+
+    Outcome run_file(int item, const char* input_name, const char* output_name, TranslateFn translate) {
+        const AppConversion& c = app_conversions[item];
         reports.clear();
-        DosFile* in = dos_fopen("IN", c.input_mode);
+        DosFile* in = dos_fopen(input_name, c.input_mode);
         DosFile* out = dos_fopen(output_name, c.output_mode);
         EXPECT_NE(in, nullptr);
         EXPECT_NE(out, nullptr);
         if (in == nullptr || out == nullptr) return {"", -99, {}};
-        int result = app_translate(c, in, out, record_report);
+        int result = translate(c, in, out, record_report);
         dos_fcloseall();
         // /dev/full reads as endless zeros: only real files are read back.
         bool device = strncmp(output_name, "/dev/", 5) == 0;
@@ -203,32 +210,30 @@ Scanned scanned_by_fscanf(const std::string& text, int n) {
     return out;
 }
 
-// The scan in place, whole records at a time, against the C library's
-// scan, with a line of each kind lying across the stream buffer's end at
-// every place: the fields of the program's own form read in place, and
-// anything else handed to the general scan with nothing taken of it.
-TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
-    const char* lines[] = {
-        "     1     2     3     4     5     6     7\r\n",
-        " 12345-32768-32768 32767-10000 -9999    10\r\n",
-        "     0    -1     9   -99   100  -999  1000\r\n",
-        "     1     2    x3     4     5     6     7\r\n",   // a bad character
-        "     1 32768     3     4     5     6     7\r\n",   // out of range
-        "     1-32769     3     4     5     6     7\r\n",
-        "     1123456     3     4     5     6     7\r\n",         // digits touching a field
-        "     1     2     3     4     5     6     78\r\n",        // and the record's last
-        "     1012345     3     4     5     6     7\r\n",         // a field of six digits
-        "     1    -0 -0001  - 12    +5     6     7\r\n",         // odd signs
-        "     1     2  0042 00005     5     6     7\r\n",         // leading zeros
-        "     1\t    2    +3     4     5     6     7\r\n",        // a tab, a plus sign
-        "     1     2     3\x1A    4     5     6     7\r\n",      // Ctrl-Z ends the text
-        "     1     2\r    3     4     5     6     7\r\n",        // a lone CR
-        "     1     2     3     4     5     6     7     8\r\n",   // more values than a record
-        "\r\n     1     2     3     4     5     6     7\n",       // an empty line, a bare LF
-        "     1    - 5     3     4     5     6     7\r\n",        // a sign alone
-        "          1     2     3     4     5     6     7\r\n",    // more than six blanks
-    };
-    // Lines of the program's own form up to just before the buffer's end.
+// Lines of each kind the scan must tell apart: the program's own form and
+// the odd cases around it.
+const char* const odd_lines[] = {
+    "     1     2     3     4     5     6     7\r\n",       " 12345-32768-32768 32767-10000 -9999    10\r\n",
+    "     0    -1     9   -99   100  -999  1000\r\n",
+    "     1     2    x3     4     5     6     7\r\n",   // a bad character
+    "     1 32768     3     4     5     6     7\r\n",   // out of range
+    "     1-32769     3     4     5     6     7\r\n",
+    "     1123456     3     4     5     6     7\r\n",         // digits touching a field
+    "     1     2     3     4     5     6     78\r\n",        // and the record's last
+    "     1012345     3     4     5     6     7\r\n",         // a field of six digits
+    "     1    -0 -0001  - 12    +5     6     7\r\n",         // odd signs
+    "     1     2  0042 00005     5     6     7\r\n",         // leading zeros
+    "     1\t    2    +3     4     5     6     7\r\n",        // a tab, a plus sign
+    "     1     2     3\x1A    4     5     6     7\r\n",      // Ctrl-Z ends the text
+    "     1     2\r    3     4     5     6     7\r\n",        // a lone CR
+    "     1     2     3     4     5     6     7     8\r\n",   // more values than a record
+    "\r\n     1     2     3     4     5     6     7\n",       // an empty line, a bare LF
+    "     1    - 5     3     4     5     6     7\r\n",        // a sign alone
+    "          1     2     3     4     5     6     7\r\n",    // more than six blanks
+};
+
+// Lines of the program's own form up to just before the stream buffer's end.
+std::string own_lines_before_buffer_end() {
     std::string filler;
     for (int i = 0; filler.size() < 65536 - 60; ++i) {
         char line[96];   // room for any int in each field
@@ -236,9 +241,18 @@ TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
                  -(i % 1000));
         filler += line;
     }
+    return filler;
+}
+
+// The scan in place, whole records at a time, against the C library's
+// scan, with a line of each kind lying across the stream buffer's end at
+// every place: the fields of the program's own form read in place, and
+// anything else handed to the general scan with nothing taken of it.
+TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
+    const std::string filler = own_lines_before_buffer_end();
     for (int item : {2, 3}) {
         int n = app_conversions[item].values;
-        for (const char* line : lines) {
+        for (const char* line : odd_lines) {
             for (size_t shift = 0; shift < 50; shift += item == 2 ? 1 : 3) {
                 std::string text = std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n";
                 Scanned expected = scanned_by_fscanf(text, n);
@@ -311,6 +325,49 @@ TEST_F(Translate, ReadErrorThatNeverEndsStopsAfterOneMessage) {
         // Nothing that was not read is written: no value, at most the line end.
         std::string written = read_file("OUT");
         EXPECT_TRUE(written.empty() || written == "\r\n") << item << ": " << written;
+    }
+}
+
+// The fast path against the plain one, on the same inputs: every byte,
+// result and report the same. Text of every odd kind lies across the
+// stream buffer's end; random text and binaries of lengths around the
+// buffers' ends; a read that always fails; a full disk.
+TEST_F(Translate, FastPathAsThePlainOne) {
+    struct Input {
+        std::string what;
+        int item;
+        std::string bytes;
+        const char* input_name = "IN";
+        const char* output_name = "OUT";
+    };
+    std::vector<Input> inputs;
+    const std::string filler = own_lines_before_buffer_end();
+    for (int item : {2, 3})
+        for (const char* line : odd_lines)
+            for (size_t shift : {0u, 1u, 7u, 23u, 41u})
+                inputs.push_back({"line " + std::string(line) + " shift " + std::to_string(shift), item,
+                                  std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n"});
+    std::mt19937 gen(15);
+    const char alphabet[] = "      0123456789-+\t\r\n\x1Ax";
+    for (int k = 0; k < 40; ++k) {
+        std::string text(std::uniform_int_distribution<size_t>(0, 70000)(gen), ' ');
+        for (char& c : text) c = alphabet[gen() % (sizeof alphabet - 1)];
+        inputs.push_back({"random text " + std::to_string(k), 2 + k % 2, text});
+    }
+    for (size_t n : {0u, 1u, 13u, 14u, 15u, 65535u, 65536u, 65537u, 65536u + 14u, 300007u})
+        for (int item : {0, 1}) inputs.push_back({"binary of " + std::to_string(n), item, bytes_of(n, 3)});
+    for (int item : {0, 1, 2, 3}) {
+        inputs.push_back({"a read that always fails", item, "", "/proc/self/mem"});
+        inputs.push_back({"a full disk", item, item < 2 ? bytes_of(140000, 7) : filler, "IN", "/dev/full"});
+    }
+    for (const Input& input : inputs) {
+        write_file("IN", input.bytes);
+        Outcome plain = run_file(input.item, input.input_name, input.output_name, app_translate_plain);
+        Outcome fast = run_file(input.item, input.input_name, input.output_name, app_translate);
+        std::string where = "item " + std::to_string(input.item) + ", " + input.what;
+        ASSERT_EQ(fast.output, plain.output) << where;
+        ASSERT_EQ(fast.result, plain.result) << where;
+        ASSERT_EQ(fast.reports, plain.reports) << where;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "dos_test_dir.h"
 #include "platform/dos.h"
+#include "platform/dos/dos_crt_buffers.h"
 #include "platform/dos_crt.h"
 
 namespace {
