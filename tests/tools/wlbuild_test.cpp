@@ -185,6 +185,21 @@ TEST_F(Wlbuild, ExtractThenBuildGivesTheSameBytes) {
     EXPECT_NE(msgbox.find("\xE2\x95\x94\xE2\x95\x90"), std::string::npos) << msgbox;   // ╔═
 }
 
+// A cell row may read like the "attributes" line; it is told apart by its
+// cells (more than the width), not by its UTF-8 bytes, so that the source
+// extract writes, padded to the width, builds again.
+TEST_F(Wlbuild, CellRowThatReadsAttributesSurvivesExtract) {
+    write_text("odd.win.txt",
+               "window ODD\nat 0 0\nsize 14 2\nlegend a 07\ncells\nattributes \xE2\x95\x94\nx\n"
+               "attributes\naaaaaaaaaaaaaa\naaaaaaaaaaaaaa\n");
+    ASSERT_EQ(wlbuild("build ODD.WLB odd.win.txt").status, 0);
+    ToolRun extract = wlbuild("extract ODD.WLB out");
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    ToolRun again = wlbuild("build AGAIN.WLB out/odd.win.txt");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(slurp("AGAIN.WLB"), slurp("ODD.WLB"));
+}
+
 TEST_F(Wlbuild, ShowPrintsCellsThenAttributes) {
     write_text("w.win.txt",
                "window TINY\nat 2 3\nsize 3 2\nlegend a 1E\nlegend b 4F\ncells\n\xE2\x95\x94\xE2\x95\x90x\n "

@@ -162,9 +162,12 @@ bool parse_source(const std::string& text, const std::string& file, Window& wind
         std::vector<uint8_t> codes;
         std::string why;
         std::vector<std::string> w = words_of(lines[line]);
-        if (!w.empty() && w[0] == "attributes" && lines[line].size() > static_cast<size_t>(window.width))
+        bool decoded = decode_cells(lines[line], codes, why);
+        // The "attributes" line where a cell row should be: a row that holds
+        // more cells than the width (a short window) cannot be a cell row.
+        if (!w.empty() && w[0] == "attributes" && codes.size() > static_cast<size_t>(window.width))
             return fail(line, "fewer cell rows than the height");
-        if (!decode_cells(lines[line], codes, why)) return fail(line, why);
+        if (!decoded) return fail(line, why);
         if (codes.size() > static_cast<size_t>(window.width)) return fail(line, "more cells than the width");
         codes.resize(static_cast<size_t>(window.width), ' ');
         for (int c = 0; c < window.width; ++c)
