@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
@@ -28,25 +30,45 @@ struct Result {
     std::string out, err;
 };
 
-// build/mxconv with `args`, standard input from `in` (a file name, or
-// /dev/null), its two outputs caught in files.
-Result mxconv(const std::vector<std::string>& args, const std::string& in = "/dev/null") {
-    std::string program = binary_dir() + "/mxconv";
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
+std::string mxconv_path() { return binary_dir() + "/mxconv"; }
+
+// `argv` spawned with standard input from `in` (a file name, or /dev/null)
+// and standard error caught in a file; standard output caught in a file
+// too, or given as the descriptor `out_fd`. The files are removed.
+Result spawn(std::vector<std::string> args, const std::string& in, int out_fd = -1) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "STDOUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "STDOUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "STDERR.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
     int status = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file("STDOUT.TXT"), read_file("STDERR.TXT")};
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file("STDOUT.TXT"), read_file("STDERR.TXT")};
+    std::remove("STDOUT.TXT");
+    std::remove("STDERR.TXT");
+    return r;
+}
+
+// build/mxconv with `args`.
+Result mxconv(const std::vector<std::string>& args, const std::string& in = "/dev/null") {
+    std::vector<std::string> argv{mxconv_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, in);
+}
+
+// A shell command line, where the shell's redirections are the point;
+// $MXCONV names the program. Never waits long for a command that hangs.
+Result shell(const std::string& command) {
+    setenv("MXCONV", mxconv_path().c_str(), 1);
+    return spawn({"/bin/sh", "-c", "timeout 20 /bin/sh -c '" + command + "'"}, "/dev/null");
 }
 
 std::string random_bytes(size_t n, unsigned seed) {
@@ -156,6 +178,59 @@ TEST(Mxconv, NeverReplacesWithoutForce) {
     r = mxconv({"-f", "int2asc", "SONG.INT", "SONG.ASC"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(read_file("SONG.ASC"), "mine");
+}
+
+TEST(Mxconv, StandardStreamsFollowTheFileRules) {
+    ScratchDir dir;
+    const std::string song = random_bytes(14 * 20, 4);
+    struct Case {
+        const char* what;
+        const char* command;
+        int status;
+        const char* err;   // contained in standard error
+    };
+    const Case cases[] = {
+        {"output added to the input", "$MXCONV int2asc X.INT - >> X.INT", 3, "X.INT"},
+        {"output over the input, read and write", "$MXCONV int2asc X.INT - 1<> X.INT", 3, "X.INT"},
+        {"input read from the output", "$MXCONV -f asc2int - X.INT < X.INT", 3, "X.INT"},
+        {"both standard streams one file", "$MXCONV int2asc - - < X.INT >> X.INT", 3, "standard"},
+        {"closed standard input", "$MXCONV int2asc - OUT.ASC <&-", 3, "standard input"},
+        {"closed standard output", "$MXCONV int2asc X.INT - >&-", 3, "standard output"},
+        {"closed standard output, a named output", "$MXCONV int2asc X.INT OUT2.ASC >&-", 0, ""},
+    };
+    for (const Case& c : cases) {
+        write_file("X.INT", song);
+        Result r = shell(c.command);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(read_file("X.INT"), song) << c.what << ": the input keeps its bytes";
+        if (c.status != 0) {
+            EXPECT_FALSE(file_exists("OUT.ASC")) << c.what;
+        }
+    }
+    EXPECT_EQ(read_file("OUT2.ASC").size(), 20u * 44 + 2);
+}
+
+TEST(Mxconv, AnOutputPipeWithoutItsReaderIsAWriteError) {
+    ScratchDir dir;
+    write_file("BIG.INT", random_bytes(14 * 100000, 5));
+    // The reader leaves after ten bytes, with SIGPIPE as the shell leaves it.
+    Result r = shell("($MXCONV int2asc BIG.INT - 2>ERR; echo $? > STATUS) | head -c 10 > /dev/null");
+    EXPECT_EQ(read_file("STATUS"), "1\n");
+    EXPECT_NE(read_file("ERR").find("File write error."), std::string::npos) << read_file("ERR");
+    // No reader at all: the pipe's read end is closed before the start.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    r = spawn({mxconv_path(), "int2asc", "BIG.INT", "-"}, "/dev/null", ends[1]);
+    close(ends[1]);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("File write error."), std::string::npos) << r.err;
+    // A named pipe that no one reads: refused at once, never waited for.
+    ASSERT_EQ(mkfifo("FIFO", 0644), 0);
+    r = shell("$MXCONV -f int2asc BIG.INT FIFO");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("FIFO"), std::string::npos) << r.err;
 }
 
 }   // namespace
