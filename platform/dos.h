@@ -42,6 +42,11 @@ int32_t dos_file_length(uint16_t handle);   // -1 on failure
 
 // The Linux descriptor behind a handle, for the C runtime's fast streams (-1 if none).
 int dos_host_fd(uint16_t handle);
+// A descriptor the host opened itself, taken as a file handle with this
+// access (0 read, 1 write, 2 both): the handle owns it from then on, and
+// closing the handle closes it. 4 (and the descriptor closed) when no
+// handle is free.
+int dos_adopt_host_fd(int fd, uint8_t access, uint16_t* handle);
 
 // 4Eh find first, 4Fh find next, into the disk transfer area (1Ah set, 2Fh get).
 // Only host names that can be DOS names (8.3 of the characters DOS allows)

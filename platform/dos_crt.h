@@ -39,6 +39,12 @@ struct DosFile {
 // Modes "r", "w", "a", "r+", "w+", "a+", each with 'b' (binary) or 't'
 // (text, the default). Names resolve as dos_open resolves them.
 DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_errno on failure
+// fdopen(): a stream of this mode ("r" or "w", each with 'b' or 't') on a
+// descriptor the host opened itself (for reading or for writing, as the
+// mode says), with the same buffer and translation as a named file's. The
+// stream owns the descriptor; on failure (nullptr, with dos_errno) it is
+// closed.
+DosFile* dos_fdopen(int fd, const char* mode);
 // dos_eof when the stream's output could not all be written (its error
 // indicator is set) or the handle would not close; the stream is closed.
 int dos_fclose(DosFile* file);

@@ -188,29 +188,17 @@ bool crt_start_writing(DosFile* f) {
     return true;
 }
 
-DosFile* dos_fopen(const char* name, const char* mode) {
-    char kind;
-    bool plus, text;
-    if (!name || !parse_mode(mode, &kind, &plus, &text)) {
-        dos_errno = dos_einval;
-        return nullptr;
-    }
-    DosFile* f = nullptr;
+namespace {
+
+DosFile* free_stream() {
     for (DosFile& s : streams)
-        if (!s.open) {
-            f = &s;
-            break;
-        }
-    if (!f) {
-        dos_errno = dos_emfile;
-        return nullptr;
-    }
-    uint16_t handle;
-    int rc = open_for(name, kind, plus, text, &handle);
-    if (rc != 0) {
-        dos_errno = errno_from_dos(rc);
-        return nullptr;
-    }
+        if (!s.open) return &s;
+    dos_errno = dos_emfile;
+    return nullptr;
+}
+
+// The stream `f` on the open handle: its buffer, translation and direction.
+DosFile* start_stream(DosFile* f, uint16_t handle, char kind, bool plus, bool text) {
     uint8_t* buffer = new (std::nothrow) uint8_t[stream_buffer + 1];
     if (!buffer) {
         dos_close(handle);
@@ -231,6 +219,48 @@ DosFile* dos_fopen(const char* name, const char* mode) {
     if (f->append && text && f->fd >= 0) drop_final_ctrl_z(f->fd);
     crt_idle_pointers(f);
     return f;
+}
+
+}   // namespace
+
+DosFile* dos_fopen(const char* name, const char* mode) {
+    char kind;
+    bool plus, text;
+    if (!name || !parse_mode(mode, &kind, &plus, &text)) {
+        dos_errno = dos_einval;
+        return nullptr;
+    }
+    DosFile* f = free_stream();
+    if (!f) return nullptr;
+    uint16_t handle;
+    int rc = open_for(name, kind, plus, text, &handle);
+    if (rc != 0) {
+        dos_errno = errno_from_dos(rc);
+        return nullptr;
+    }
+    return start_stream(f, handle, kind, plus, text);
+}
+
+DosFile* dos_fdopen(int fd, const char* mode) {
+    char kind;
+    bool plus, text;
+    DosFile* f = nullptr;
+    if (!parse_mode(mode, &kind, &plus, &text) || plus || kind == 'a') {
+        dos_errno = dos_einval;
+    } else {
+        f = free_stream();
+    }
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    uint16_t handle;
+    int rc = dos_adopt_host_fd(fd, kind == 'r' ? 0 : 1, &handle);
+    if (rc != 0) {
+        dos_errno = errno_from_dos(rc);
+        return nullptr;
+    }
+    return start_stream(f, handle, kind, plus, text);
 }
 
 int dos_fclose(DosFile* file) {

@@ -233,6 +233,14 @@ int32_t dos_file_length(uint16_t handle) {
     return static_cast<int32_t>(st.st_size);
 }
 
+int dos_adopt_host_fd(int fd, uint8_t access, uint16_t* handle) {
+    if (access > 2) {
+        close(fd);
+        return dos_err_invalid_access;
+    }
+    return install(fd, access, handle);
+}
+
 int dos_host_fd(uint16_t handle) {
     Handle* h = handle_of(handle);
     return h && h->device == Device::file ? h->fd : -1;

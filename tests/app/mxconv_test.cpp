@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 extern char** environ;
 
@@ -130,30 +132,46 @@ TEST(Mxconv, StatusesAndMessages) {
     write_file("SONG.INT", random_bytes(28, 2));
     write_file("BAD.ASC", "1 2 x\r\n");
     write_file("BIG.ASC", "40000\r\n");
+    mkdir("FOLDER.INT", 0755);
     struct Case {
-        const char* what;
+        const char* name;
         std::vector<std::string> args;
         int status;
         std::string err;   // contained in standard error
     };
     const Case cases[] = {
-        {"bad text", {"asc2int", "BAD.ASC", "OUT1"}, 1, "mxconv: Instrument file read error."},
-        {"out of range", {"asc2prn", "BIG.ASC", "OUT2"}, 1, "mxconv: Page file read error."},
-        {"a full disk", {"-f", "int2asc", "SONG.INT", "/dev/full"}, 1, "mxconv: File write error."},
-        {"no input", {"int2asc", "NONE.INT", "OUT3"}, 3, "Filename error: NONE.INT "},
-        {"output is the input",
-         {"-f", "int2asc", "SONG.INT", "song.int"},
+        {"bad text", {"asc2int", "BAD.ASC", "OUT1"}, 1, "mxconv: BAD.ASC: Instrument file read error."},
+        {"out of range", {"asc2prn", "BIG.ASC", "OUT2"}, 1, "mxconv: BIG.ASC: Page file read error."},
+        {"a full disk",
+         {"-f", "int2asc", "SONG.INT", "/dev/full"},
+         1,
+         "mxconv: /dev/full: File write error."},
+        {"no input", {"int2asc", "NONE.INT", "OUT3"}, 3, "mxconv: NONE.INT: No such file or directory"},
+        {"a directory as input", {"int2asc", "FOLDER.INT", "OUT4"}, 3, "mxconv: FOLDER.INT: Is a directory"},
+        {"a directory as output",
+         {"-f", "int2asc", "SONG.INT", "FOLDER.INT"},
          3,
-         "Output file is the input file."},
-        {"no arguments", {}, 2, "Usage: mxconv"},
-        {"unknown direction", {"int2txt", "SONG.INT", "OUT4"}, 2, "unknown direction"},
-        {"unknown option", {"-x", "int2asc", "SONG.INT", "OUT5"}, 2, "unknown option"},
+         "FOLDER.INT: Is a directory"},
+        {"no such folder", {"int2asc", "SONG.INT", "NONE/OUT"}, 3, "NONE/OUT: No such file or directory"},
+        {"output is the input",
+         {"-f", "int2asc", "SONG.INT", "./SONG.INT"},
+         3,
+         "./SONG.INT: Output file is the input file (SONG.INT)."},
+        {"no arguments", {}, 2, "Try 'mxconv --help'"},
+        {"no files", {"int2asc"}, 2, "missing files"},
+        {"unknown direction", {"int2txt", "SONG.INT", "OUT5"}, 2, "mxconv: unknown direction 'int2txt'"},
+        {"unknown option", {"-x", "int2asc", "SONG.INT", "OUT6"}, 2, "mxconv: invalid option -- 'x'"},
+        {"unknown long option", {"--fast", "int2asc", "SONG.INT", "OUT7"}, 2, "unrecognized option '--fast'"},
+        {"jobs not a number", {"-j", "many", "int2asc", "SONG.INT"}, 2, "invalid number of jobs"},
+        {"option without its value", {"int2asc", "SONG.INT", "-o"}, 2, "requires an argument -- 'o'"},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [](const Case& c) {
         Result r = mxconv(c.args);
-        EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
-    }
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    });
+    for (const char* made : {"OUT1", "OUT2", "OUT3", "OUT4", "OUT5", "OUT6", "OUT7", "SONG.ASC"})
+        EXPECT_FALSE(file_exists(made)) << made << ": a failed conversion leaves no new name";
     EXPECT_EQ(read_file("SONG.INT").size(), 28u) << "the input keeps its bytes";
     Result help = mxconv({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -167,17 +185,145 @@ TEST(Mxconv, NeverReplacesWithoutForce) {
     ScratchDir dir;
     write_file("SONG.INT", random_bytes(14, 3));
     write_file("SONG.ASC", "mine");
-    Result r = mxconv({"int2asc", "SONG.INT", "SONG.ASC"});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("File already exists"), std::string::npos) << r.err;
-    EXPECT_EQ(read_file("SONG.ASC"), "mine");
-    // Another case names the same file on this system's DOS side.
-    r = mxconv({"int2asc", "SONG.INT", "song.asc"});
-    EXPECT_EQ(r.status, 3);
+    symlink("SONG.ASC", "LINK.ASC");
+    for (const char* out : {"SONG.ASC", "LINK.ASC"}) {
+        Result r = mxconv({"int2asc", "SONG.INT", out});
+        EXPECT_EQ(r.status, 3) << out;
+        EXPECT_NE(r.err.find(std::string(out) + ": File already exists"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file("SONG.ASC"), "mine");
+    }
+    // Another case is another file here.
+    Result r = mxconv({"int2asc", "SONG.INT", "song.asc"});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file("SONG.ASC"), "mine");
     r = mxconv({"-f", "int2asc", "SONG.INT", "SONG.ASC"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(read_file("SONG.ASC"), "mine");
+    EXPECT_EQ(read_file("SONG.ASC"), read_file("song.asc"));
+}
+
+// The usual round trip with a typo in the text: the old binary keeps its
+// bytes, and nothing new is left beside it; a good text replaces it with
+// its permission bits kept.
+TEST(Mxconv, AFailedConversionKeepsTheOldOutput) {
+    ScratchDir dir;
+    const std::string song = random_bytes(14 * 40, 8);
+    write_file("SONG.INT", song);
+    chmod("SONG.INT", 0640);
+    ASSERT_EQ(mxconv({"int2asc", "SONG.INT", "SONG.ASC"}).status, 0);
+    std::string text = read_file("SONG.ASC");
+    write_file("TYPO.ASC", text.substr(0, 44 * 20) + "  12x4" + text.substr(44 * 20 + 6));
+    Result r = mxconv({"-f", "asc2int", "TYPO.ASC", "SONG.INT"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(read_file("SONG.INT"), song);
+    write_file("EDITED.ASC", " 1 2 3 4 5 6 7\r\n");
+    r = mxconv({"-f", "asc2int", "EDITED.ASC", "SONG.INT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("SONG.INT"), words({1, 2, 3, 4, 5, 6, 7}));
+    struct stat st;
+    ASSERT_EQ(stat("SONG.INT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 4u) << "SONG.INT, SONG.ASC, TYPO.ASC, EDITED.ASC and nothing else";
+}
+
+// Names as Linux has them: none goes through DOS's name rules.
+TEST(Mxconv, TakesLinuxNamesAsTheyAre) {
+    ScratchDir dir;
+    const std::string song = random_bytes(14 * 30 + 5, 6);
+    write_file("REF.INT", song);
+    ASSERT_EQ(mxconv({"int2asc", "REF.INT", "REF.ASC"}).status, 0);
+    const std::string text = read_file("REF.ASC");
+    const std::string long_name(200, 'n');
+    struct Case {
+        std::string name;   // the input
+        std::string made;   // the name of the FILE form's output
+    };
+    const Case cases[] = {
+        {"a*b.int", "a*b.ASC"},
+        {"q?.int", "q?.ASC"},
+        {"x:y.int", "x:y.ASC"},
+        {"tab\tname.int", "tab\tname.ASC"},
+        {"trailing.", "trailing.ASC"},
+        {"no_extension", "no_extension.ASC"},
+        {"two.dots.Int", "two.dots.ASC"},
+        {".hidden", ".hidden.ASC"},
+        {long_name + ".int", long_name + ".ASC"},
+        {"-f", "-f.ASC"},
+    };
+    for_each_case(
+        cases, [&](const Case& c) { return c.name; },
+        [&](const Case& c) {
+            write_file(c.name, song);
+            Result r = mxconv({"int2asc", "--", c.name, "OUT.ASC"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read_file("OUT.ASC"), text);
+            std::remove("OUT.ASC");
+            r = mxconv({"int2asc", "--", c.name});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read_file(c.made), text);
+            // Again: the output is there now, and kept.
+            r = mxconv({"int2asc", "--", c.name});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_NE(r.err.find(c.made + ": File already exists"), std::string::npos) << r.err;
+        });
+}
+
+// A folder of 200 files of mixed sizes, one of them bad, converted several
+// at a time: the same bytes as one at a time, the others done, the bad one
+// named at the end with the status of its failure.
+TEST(Mxconv, ConvertsAFolderSeveralAtATime) {
+    ScratchDir dir;
+    mkdir("SONGS", 0755);
+    std::mt19937 gen(7);
+    std::vector<std::string> names, binaries;
+    for (int i = 0; i < 200; ++i) {
+        // Mostly small, some across several stream buffers, some empty.
+        size_t size = i % 50 == 0 ? 0 : (i % 17 == 0 ? 300000 + gen() % 100000 : gen() % 6000);
+        size &= ~size_t{1};   // whole words: the round trip gives them all back
+        names.push_back("SONGS/S" + std::to_string(i) + ".int");
+        binaries.push_back(random_bytes(size, static_cast<unsigned>(i)));
+        write_file(names.back(), binaries.back());
+    }
+    std::vector<std::string> args{"-q", "-j", "8", "-o", "TEXT", "int2asc"};
+    args.insert(args.end(), names.begin(), names.end());
+    mkdir("TEXT", 0755);
+    Result r = mxconv(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // One text made bad; back to binary, 8 at a time and 1 at a time.
+    write_file("TEXT/S123.ASC", read_file("TEXT/S123.ASC") + "  12 x\r\n");
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) texts.push_back("TEXT/S" + std::to_string(i) + ".ASC");
+    for (const char* jobs : {"8", "1"}) {
+        std::string out = std::string("BACK") + jobs;
+        mkdir(out.c_str(), 0755);
+        args = {"asc2int", "-j", jobs, "-o", out, "--"};
+        args.insert(args.end(), texts.begin(), texts.end());
+        r = mxconv(args);
+        EXPECT_EQ(r.status, 1) << jobs;
+        EXPECT_NE(r.err.find("mxconv: TEXT/S123.ASC: Instrument file read error."), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("1 of 200 files not converted:\nmxconv:   TEXT/S123.ASC\n"), std::string::npos)
+            << r.err;
+        for (int i = 0; i < 200; ++i) {
+            std::string made = out + "/S" + std::to_string(i) + ".INT";
+            if (i == 123)
+                EXPECT_FALSE(file_exists(made));
+            else
+                EXPECT_EQ(read_file(made), binaries[static_cast<size_t>(i)]) << made;
+        }
+    }
+    // Beside each input, without -o; the existing outputs kept.
+    write_file("SONGS/S5.ASC", "mine");
+    args = {"int2asc", "-j", "4"};
+    args.insert(args.end(), names.begin(), names.begin() + 10);
+    r = mxconv(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(read_file("SONGS/S5.ASC"), "mine");
+    EXPECT_EQ(read_file("SONGS/S6.ASC"), read_file("TEXT/S6.ASC"));
+    EXPECT_NE(r.err.find("1 of 10 files not converted:\nmxconv:   SONGS/S5.int\n"), std::string::npos)
+        << r.err;
 }
 
 TEST(Mxconv, StandardStreamsFollowTheFileRules) {

@@ -1,0 +1,28 @@
+// Which conversions a command line asks for, and the output names: the name
+// the program offers for an input, its extension replaced.
+#include "tools/mxconv/mxconv.h"
+
+std::string mx_output_name(const std::string& input, const char* ext, const std::string& dir) {
+    size_t slash = input.rfind('/');
+    size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = input.substr(name_at);
+    // As the program's base name: the last '.', unless the name starts with it.
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    name += '.';
+    name += ext;
+    if (dir.empty()) return input.substr(0, name_at) + name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::vector<MxJob> mx_jobs(const MxOptions& options) {
+    std::vector<MxJob> jobs;
+    if (options.files.size() == 2 && options.out_dir.empty()) {
+        jobs.push_back({options.files[0], options.files[1]});
+        return jobs;
+    }
+    for (const std::string& file : options.files)
+        jobs.push_back(
+            {file, file == "-" ? "-" : mx_output_name(file, options.direction->output_ext, options.out_dir)});
+    return jobs;
+}
