@@ -43,23 +43,47 @@ void app_main_window();
 // text in the error window, the batch converter prints it.
 using app_report_fn = void (*)(const char* text);
 constexpr int app_record_max = 7;
+// Where text to binary stopped on bad text, counted as a text editor
+// counts: lines from 1, a CR LF or an LF ending one (a lone CR does not);
+// columns from 1, a tab one column, a UTF-8 character one column.
+enum class AppBadKind { none, not_a_number, out_of_range };
+struct AppBadText {
+    AppBadKind kind = AppBadKind::none;   // none: no bad text (a read error, say)
+    long line = 0, column = 0;            // of the offending character, or of the number
+    // not_a_number: the offending character as it stands (a UTF-8 character
+    // whole; empty at the end of the text); out_of_range: the number as
+    // written, its sign included.
+    char text[8] = {};
+};
 // Translates the open input into the open output until the input ends.
 // 0 when it ended there; -1 when it stopped after reporting a read error,
-// bad text or a write error.
-int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report);
+// bad text or a write error. Text to binary writes whole records only (and
+// a last one cut short by the end of the text); on bad text `bad`, when
+// given, says where and why.
+int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report,
+                  AppBadText* bad = nullptr);
 extern const char app_write_error[];   // "File write error."
 // The same translation with one record of memory, each value through the
 // streams: the reference that app_translate's fast path must match.
 int app_translate_plain(const AppConversion& conversion, DosFile* input, DosFile* output,
-                        app_report_fn report);
+                        app_report_fn report, AppBadText* bad = nullptr);
 // app_translate without its last flush: whole records straight between the
 // two streams' buffers, every other record by the steps below.
-int app_translate_fast(const AppConversion& conversion, DosFile* input, DosFile* output,
-                       app_report_fn report);
+int app_translate_fast(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report,
+                       AppBadText* bad);
+// Where the text's reader stands: the line and column of the next
+// character, and of the one read last (a character put back is counted
+// back).
+struct AppTextPlace {
+    long line = 1, column = 1;
+    long last_line = 1, last_column = 1;
+    AppBadText* bad = nullptr;   // told where bad text stands, when given
+};
 // One record through the streams, and the indicators looked at after it:
 // 1 to go on, 0 at the end of the input, -1 once a failure is reported.
 int app_binary_record(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report);
-int app_text_record(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report);
+int app_text_record(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report,
+                    AppTextPlace& place);
 
 // ---- File-name prompt and validation -------------------------------------------
 constexpr int app_field_size = 66;   // positions of the field text

@@ -186,42 +186,46 @@ inline bool take_own_field(const uint8_t* p, int16_t* value) {
     return true;
 }
 
-// Whole records of the program's own form read in place, each field by
-// take_own_field and then "%*c" the character after the last, while the
+// Whole lines of the program's own form read in place, each field by
+// take_own_field and then "%*c" the line end after the last, while the
 // input's buffer holds them and the output's has room for their words
 // (room for two bytes a byte, were the output translating line ends). No
 // read meets the end or fails and no write is made, so neither file's
-// indicators change. Stops, with
-// nothing taken of it, at a record that needs the general scan.
+// indicators change. Stops, with nothing taken of it, at a record that
+// needs the general scan. How many lines.
 template <int N>
-void scan_records(DosFile* input, DosFile* output) {
+size_t scan_records(DosFile* input, DosFile* output) {
     size_t ready;
     const uint8_t* start = dos_get_ready(input, &ready);
     const uint8_t* end = start + ready;
     const uint8_t* p = start;
+    size_t lines = 0;
     // The record's fields, and the last one's eight bytes read.
     while (end - p >= static_cast<ptrdiff_t>(line_room(N)) && dos_put_free(output) >= 4 * N) {
         int16_t record[N];
         int i = 0;
         while (i < N && take_own_field(p + 6 * i, &record[i])) ++i;
-        if (i < N || is_digit(p[6 * N])) break;
+        if (i < N || p[6 * N] != '\n') break;
         dos_write_words(output, record, N);
-        p += 6 * N + 1;   // "%*c": the byte after the last field
+        p += 6 * N + 1;
+        ++lines;
     }
     dos_get_commit(input, static_cast<size_t>(p - start));
+    return lines;
 }
 
-void scan_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
+size_t scan_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
     switch (c.values) {
-        case 7: scan_records<7>(input, output); break;
-        case 6: scan_records<6>(input, output); break;
-        default: break;
+        case 7: return scan_records<7>(input, output);
+        case 6: return scan_records<6>(input, output);
+        default: return 0;
     }
 }
 
 }   // namespace
 
-int app_translate_fast(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
+int app_translate_fast(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report,
+                       AppBadText* bad) {
     int step;
     if (c.to_text) {
         do {
@@ -229,9 +233,16 @@ int app_translate_fast(const AppConversion& c, DosFile* input, DosFile* output, 
             step = app_binary_record(c, input, output, report);
         } while (step > 0);
     } else {
+        AppTextPlace place;
+        place.bad = bad;
         do {
-            scan_whole_records(c, input, output);
-            step = app_text_record(c, input, output, report);
+            // Whole lines: the place is the start of the next one, and the
+            // general scan counts columns only where it reads.
+            if (size_t lines = scan_whole_records(c, input, output); lines > 0) {
+                place.line += static_cast<long>(lines);
+                place.column = 1;
+            }
+            step = app_text_record(c, input, output, report, place);
         } while (step > 0);
     }
     return step;

@@ -2,8 +2,8 @@
 // model of what it must do:
 //  - text to binary: "%6d" over the text as text mode reads it (CR LF a line
 //    end, Ctrl-Z the end), the character after every N-th value skipped;
-//    the values up to the first bad field or the end, then one message and
-//    a stop for bad text, never a value that was not read;
+//    the records up to the first bad field or the end, then one message and
+//    a stop for bad text, never a value of the record that holds it;
 //  - the binary it wrote, turned back into text, is the "%6d" lines of
 //    those values, and that text gives the same binary again;
 //  - the input's bytes taken as a binary file give the "%6d" lines of its
@@ -67,6 +67,13 @@ Scanned model_scan(const Bytes& text, int n) {
         return c;
     };
     while (!ended) {
+        // A record is written whole, or cut short by the end of the text.
+        size_t record_start = out.values.size();
+        auto bad = [&]() {
+            out.values.resize(record_start);
+            out.bad = true;
+            return out;
+        };
         for (int i = 0; i < n; ++i) {
             int c = next();
             while (is_space(c)) c = get();
@@ -77,10 +84,7 @@ Scanned model_scan(const Bytes& text, int n) {
                 --width;
                 c = get();
             }
-            if (!is_digit(c)) {
-                out.bad = true;
-                return out;
-            }
+            if (!is_digit(c)) return bad();
             int number = 0;
             for (;;) {
                 number = number * 10 + (c - '0');
@@ -92,10 +96,7 @@ Scanned model_scan(const Bytes& text, int n) {
                 }
             }
             if (negative) number = -number;
-            if (number < -32768 || number > 32767) {
-                out.bad = true;
-                return out;
-            }
+            if (number < -32768 || number > 32767) return bad();
             out.values.push_back(static_cast<int16_t>(number));
             if (ended) return out;
         }

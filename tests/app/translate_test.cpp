@@ -22,9 +22,10 @@ struct Outcome {
     std::string output;
     int result;
     std::vector<std::string> reports;
+    AppBadText bad;
 };
 
-using TranslateFn = int (*)(const AppConversion&, DosFile*, DosFile*, app_report_fn);
+using TranslateFn = int (*)(const AppConversion&, DosFile*, DosFile*, app_report_fn, AppBadText*);
 
 class Translate : public ::testing::Test {
 protected:
@@ -46,11 +47,12 @@ protected:
         EXPECT_NE(in, nullptr);
         EXPECT_NE(out, nullptr);
         if (in == nullptr || out == nullptr) return {"", -99, {}};
-        int result = translate(c, in, out, record_report);
+        AppBadText bad;
+        int result = translate(c, in, out, record_report, &bad);
         dos_fcloseall();
         // /dev/full reads as endless zeros: only real files are read back.
         bool device = strncmp(output_name, "/dev/", 5) == 0;
-        return {device ? "" : read_file(output_name), result, reports};
+        return {device ? "" : read_file(output_name), result, reports, bad};
     }
 };
 
@@ -147,28 +149,52 @@ TEST_F(Translate, EveryValueAsPrintfWritesIt) {
 }
 
 // Bad text stops the translation at once with the conversion's read-error
-// text; no value that was not read is written.
+// text; the output ends with the last good record, and the translation
+// tells where the bad value stands and what is wrong with it.
 TEST_F(Translate, BadTextStopsWithTheReadError) {
     struct Case {
         const char* what;
         int item;
         std::string text;
         std::string binary;
+        AppBadKind kind;
+        long line, column;
+        const char* written;
     };
+    const std::string seven = words({1, 2, 3, 4, 5, 6, 7}), six = words({1, 2, 3, 4, 5, 6});
+    std::string own_lines;
+    for (int i = 0; i < 3000; ++i) own_lines += "     1     2     3     4     5     6     7\r\n";
+    std::string sevens;
+    for (int i = 0; i < 3000; ++i) sevens += seven;
+    const AppBadKind nan = AppBadKind::not_a_number, range = AppBadKind::out_of_range;
     const Case cases[] = {
-        {"a letter", 2, "1 2 3 x 5 6 7\r\n1 2 3 4 5 6 7\r\n", words({1, 2, 3})},
-        {"a sign alone", 3, "1 - 3\r\n", words({1})},
-        {"above 32767", 2, "1 32768\r\n", words({1})},
-        {"below -32768", 3, "-32769\r\n", ""},
-        {"six digits", 3, "123456\r\n", ""},
-        {"seven digits", 3, "5 1234567\r\n", words({5})},
+        {"a letter", 2, "1 2 3 x 5 6 7\r\n1 2 3 4 5 6 7\r\n", "", nan, 1, 7, "x"},
+        {"a letter in the second record", 2, "1 2 3 4 5 6 7\r\n1 2 3 x\r\n", seven, nan, 2, 7, "x"},
+        {"a sign alone", 3, "1 - 3\r\n", "", nan, 1, 4, " "},
+        {"a sign at the end of the text", 3, "1 -", "", nan, 1, 4, ""},
+        {"above 32767", 2, "1 32768\r\n", "", range, 1, 3, "32768"},
+        {"below -32768", 3, "-32769\r\n", "", range, 1, 1, "-32769"},
+        {"six digits", 3, "123456\r\n", "", range, 1, 1, "123456"},
+        {"seven digits", 3, "1 2 3 4 5 6\r\n5 1234567\r\n", six, range, 2, 3, "123456"},
+        {"LF line ends, a tab, a plus sign", 2, "1\t2 3 4 5 6 7\n\t+40000", seven, range, 2, 2, "+40000"},
+        {"a lone CR ends no line", 3, "1 2\r3 x", "", nan, 1, 7, "x"},
+        {"a UTF-8 character", 2, "1 2 3 4 5 6 7\r\n1 \xC3\xA9 2", seven, nan, 2, 3, "\xC3\xA9"},
+        {"after lines of the program's own form", 2, own_lines + "     1     x\r\n", sevens, nan, 3001, 12,
+         "x"},
     };
     for (const Case& c : cases) {
-        Outcome o = run(c.item, c.text);
-        EXPECT_EQ(o.output, c.binary) << c.what;
-        EXPECT_EQ(o.result, -1) << c.what;
-        ASSERT_EQ(o.reports.size(), 1u) << c.what;
-        EXPECT_EQ(o.reports[0], app_conversions[c.item].read_error) << c.what;
+        for (TranslateFn translate : {app_translate, app_translate_plain}) {
+            std::string what = std::string(c.what) + (translate == app_translate ? "" : " (plain)");
+            Outcome o = run(c.item, c.text, "OUT", translate);
+            EXPECT_EQ(o.output, c.binary) << what;
+            EXPECT_EQ(o.result, -1) << what;
+            ASSERT_EQ(o.reports.size(), 1u) << what;
+            EXPECT_EQ(o.reports[0], app_conversions[c.item].read_error) << what;
+            EXPECT_EQ(o.bad.kind, c.kind) << what;
+            EXPECT_EQ(o.bad.line, c.line) << what;
+            EXPECT_EQ(o.bad.column, c.column) << what;
+            EXPECT_STREQ(o.bad.text, c.written) << what;
+        }
     }
     EXPECT_STREQ(app_conversions[2].read_error, "Instrument file read error.");
     EXPECT_STREQ(app_conversions[3].read_error, "Page file read error.");
@@ -191,6 +217,7 @@ Scanned scanned_by_fscanf(const std::string& text, int n) {
     if (stream.empty()) return out;
     FILE* f = fmemopen(stream.data(), stream.size(), "r");
     while (f != nullptr && !feof(f)) {
+        std::string record;
         int i = 0;
         for (; i < n; ++i) {
             int v;
@@ -200,9 +227,11 @@ Scanned scanned_by_fscanf(const std::string& text, int n) {
                 out.bad = true;
                 break;
             }
-            out.binary += words({v});
+            record += words({v});
             if (feof(f)) break;
         }
+        // A record is written whole, or cut short by the end of the text.
+        if (!out.bad) out.binary += record;
         if (i < n) break;
         fgetc(f);
     }
@@ -368,6 +397,10 @@ TEST_F(Translate, FastPathAsThePlainOne) {
         ASSERT_EQ(fast.output, plain.output) << where;
         ASSERT_EQ(fast.result, plain.result) << where;
         ASSERT_EQ(fast.reports, plain.reports) << where;
+        ASSERT_EQ(fast.bad.kind, plain.bad.kind) << where;
+        ASSERT_EQ(fast.bad.line, plain.bad.line) << where;
+        ASSERT_EQ(fast.bad.column, plain.bad.column) << where;
+        ASSERT_STREQ(fast.bad.text, plain.bad.text) << where;
     }
 }
 
