@@ -16,6 +16,7 @@
 #include "mxwin.h"
 #include "platform/keys.h"
 #include "platform/sim/sim.h"
+#include "tests/support/scratch_dir.h"
 #include "winlib/input/file_pick.h"
 
 namespace fs = std::filesystem;
@@ -30,18 +31,7 @@ constexpr uint8_t box_attr = 0x70, bar_attr = 0x0F;
 
 class PickList : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = fs::current_path();
-        char name[] = "/tmp/mxpickXXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = fs::canonical(name);
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        sim_.reset();
-        fs::current_path(saved_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { sim_.reset(); }
 
     static void file(const fs::path& path) { std::ofstream(path) << "x"; }
     static void folder(const fs::path& path) { fs::create_directories(path); }
@@ -110,7 +100,8 @@ protected:
         }
     }
 
-    fs::path saved_, dir_;
+    ScratchDir scratch_;
+    fs::path dir_ = scratch_.path();
     std::unique_ptr<Sim> sim_;
     std::string before_;
 };

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/pc/pc_probes.h"
 #include "screen_fixture.h"
+#include "tests/support/window_record.h"
 #include "winlib/screen/screen_trace.h"
 
 namespace {
@@ -348,8 +349,8 @@ TEST_F(Effects, NothingToShowIsAFailure) {
     EXPECT_EQ(win_show(-1, -1, -1, 0, 0), -1);   // no slot at all
     EXPECT_EQ(win_show(-1, -1, 33, 0, 0), -1);
     // A record of width 0 (only a damaged file could bring one).
-    uint8_t record[7] = {3, 0, 0, 4, 4, 0, 5};
-    std::copy(record, record + 7, img_buffer);
+    Bytes record = record_with_data(0, 4, 4, 0, 5);
+    std::copy(record.begin(), record.end(), img_buffer);
     if (slot_put_record(8) == 0) {
         EXPECT_EQ(win_show(-1, -1, 8, 0, 0), -1);
     }

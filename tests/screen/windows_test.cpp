@@ -1,29 +1,17 @@
 // Opening and closing windows from window files: nesting, and failures
 // that leave the store and the screen as they were.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "screen_fixture.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/window_record.h"
 
 namespace {
 
 struct Windows : ScreenTest {
-    std::string dir;
-
-    void SetUp() override {
-        ScreenTest::SetUp();
-        char pattern[] = "/tmp/mxscreenXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        ScreenTest::TearDown();
-    }
+    ScratchDir scratch;
+    std::string dir = scratch.path();
 
     // A window file NAME.WIN holding one image of W x H cells: character
     // `fill` plus the row and column, attribute `attr`. The name it opens by.
@@ -44,14 +32,7 @@ struct Windows : ScreenTest {
             data.insert(data.end(), {static_cast<uint8_t>(rest), static_cast<uint8_t>(rest >> 8)});
             data.insert(data.end(), plane->begin() + 1, plane->end());
         }
-        std::vector<uint8_t> record = {3,
-                                       static_cast<uint8_t>(data.size()),
-                                       static_cast<uint8_t>(data.size() >> 8),
-                                       static_cast<uint8_t>(col),
-                                       static_cast<uint8_t>(row),
-                                       static_cast<uint8_t>(W),
-                                       static_cast<uint8_t>(H)};
-        record.insert(record.end(), data.begin(), data.end());
+        Bytes record = record_with_data(static_cast<int>(data.size()), col, row, W, H, data);
         FILE* f = std::fopen((dir + "/" + name + ".WIN").c_str(), "wb");
         EXPECT_NE(f, nullptr);
         std::fwrite(record.data(), 1, record.size(), f);

@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "mxwin.h"
+#include "winlib/store/screen_record.h"
 
 // A record with `length` data bytes (filled with `fill`) in the image buffer.
 inline void put_record_in_buffer(int length, int column, int row, int width, int height,
                                  uint8_t fill = 0x55) {
-    img_buffer[0] = 3;
-    img_buffer[1] = static_cast<uint8_t>(length);
-    img_buffer[2] = static_cast<uint8_t>(length >> 8);
-    img_buffer[3] = static_cast<uint8_t>(column);
-    img_buffer[4] = static_cast<uint8_t>(row);
-    img_buffer[5] = static_cast<uint8_t>(width);
-    img_buffer[6] = static_cast<uint8_t>(height);
-    std::memset(img_buffer + 7, fill, static_cast<size_t>(length));
+    record_put_header(img_buffer, length, column, row, width, height);
+    std::memset(img_buffer + record_header_size, fill, static_cast<size_t>(length));
 }
 
 // Cells in which character and attribute depend on the cell and a seed, so

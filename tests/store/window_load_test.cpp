@@ -89,12 +89,10 @@ Bytes longest_record() {
         cells.push_back(static_cast<uint8_t>('a' + i % 2));
         cells.push_back(static_cast<uint8_t>(0x17 + i % 2));
     }
-    Bytes record(7 + 4008);
-    img_encode(cells.data(), 2000, record.data() + 7, 4008);
-    record.resize(4010);
-    Bytes header = {3, 4003 & 0xFF, 4003 >> 8, 0, 0, 80, 25};
-    std::copy(header.begin(), header.end(), record.begin());
-    return record;
+    Bytes data(4008);
+    img_encode(cells.data(), 2000, data.data(), 4008);
+    data.resize(4003);
+    return record_with_data(4003, 0, 0, 80, 25, data);
 }
 
 struct RecordCase {

@@ -12,27 +12,15 @@
 #include <string>
 
 #include "platform/pc/pc_internal.h"
+#include "tests/support/scratch_dir.h"
 
 class DosDir : public ::testing::Test {
 protected:
-    std::string root;    // the temporary directory's host path
-    std::string saved;   // the current directory before the test
+    ScratchDir scratch;
+    std::string root = scratch.path();   // the temporary directory's host path
 
-    void SetUp() override {
-        saved = std::filesystem::current_path().string();
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/mxdosXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        dos_files_reset();
-    }
-
-    void TearDown() override {
-        dos_files_reset();
-        ASSERT_EQ(chdir(saved.c_str()), 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    void SetUp() override { dos_files_reset(); }
+    void TearDown() override { dos_files_reset(); }
 
     static void make_file(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
         std::ofstream(name, std::ios::binary) << bytes;
