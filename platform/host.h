@@ -56,6 +56,10 @@ public:
 // open DOS handles) and attach it to a host. The host outlives the run.
 void pc_reset(const PcConfig& config, PcHost* host);
 PcHost* pc_host();
+// A host that goes away leaves the machine: the stand-in host, whose waits
+// for input fail at once, takes its place. Nothing else of the machine is
+// touched, so a host may leave during the program's static destruction.
+void pc_detach_host(PcHost* host);
 const PcConfig& pc_config();
 
 // For hosts presenting the screen: the adapter's video memory (B000h on the

@@ -40,11 +40,16 @@ private:
     uint64_t since_reset_ = 0;
 };
 
-StandInHost stand_in;
+// Never destroyed: a host may leave the machine during the program's static
+// destruction, after this file's other statics are gone.
+StandInHost& stand_in() {
+    static StandInHost* const host = new StandInHost;
+    return *host;
+}
 
 struct Machine {
     PcConfig config;
-    PcHost* host = &stand_in;
+    PcHost* host = nullptr;   // none: the stand-in
     uint8_t colour_memory[video_bytes];
     uint8_t mono_memory[video_bytes];
     far_handler vectors[256];
@@ -71,8 +76,8 @@ void blank_video(uint8_t* memory) {
 
 void pc_reset(const PcConfig& config, PcHost* host) {
     machine.config = config;
-    machine.host = host ? host : &stand_in;
-    stand_in.reset();
+    machine.host = host;
+    stand_in().reset();
     blank_video(machine.colour_memory);
     blank_video(machine.mono_memory);
     for (far_handler& vector : machine.vectors) vector = nullptr;
@@ -93,7 +98,13 @@ void pc_reset(const PcConfig& config, PcHost* host) {
     dos_files_reset();
 }
 
-PcHost* pc_host() { return machine.host; }
+PcHost* pc_host() { return machine.host ? machine.host : &stand_in(); }
+
+void pc_detach_host(PcHost* host) {
+    if (machine.host != host || host == nullptr) return;
+    machine.host = nullptr;
+    stand_in().reset();
+}
 const PcConfig& pc_config() { return machine.config; }
 
 const PcStats& pc_stats() { return machine.stats; }
@@ -119,7 +130,7 @@ uint8_t* pc_video_memory(uint16_t segment) {
 void pc_note_screen_use() {
     if (machine.screen_used) return;
     machine.screen_used = true;
-    machine.host->screen_used();
+    pc_host()->screen_used();
 }
 
 // A program that polls without idling still lets time pass, as a processor

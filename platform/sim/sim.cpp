@@ -30,10 +30,10 @@ uint64_t cycles(double seconds) {
 
 Sim::Sim(const PcConfig& config) { pc_reset(config, this); }
 
-Sim::~Sim() {
-    // Leave no dangling host behind; a later Sim resets the machine anyway.
-    if (pc_host() == this) pc_reset(pc_config(), nullptr);
-}
+// Only the host leaves: a Sim may die during the program's static
+// destruction, when the machine's other statics are gone; the next Sim
+// resets the machine anyway.
+Sim::~Sim() { pc_detach_host(this); }
 
 // ---- Input script -----------------------------------------------------
 
@@ -71,6 +71,12 @@ Sim& Sim::check(std::function<void()> probe) {
     return add({StepKind::probe, 0, 0, 0, {}, 0, std::move(probe)});
 }
 
+Sim& Sim::when_settled() {
+    pending_timing_ = StepTime::settled;
+    pending_seconds_ = 0;
+    return *this;
+}
+
 Sim& Sim::at(double seconds) {
     pending_timing_ = StepTime::at;
     pending_seconds_ = seconds;
@@ -90,6 +96,19 @@ void Sim::set_time_limit(double seconds) { time_limit_ = seconds; }
 
 // The limit counts from the start of the run (outside run(), of the machine).
 uint64_t Sim::time_end() const { return (running_ ? run_start_ : 0) + cycles(time_limit_); }
+
+// Polled now and at the idle before, with nothing drawn in between.
+bool Sim::settled(bool waiting_for_input) {
+    bool before = polled_before_;
+    polled_before_ = waiting_for_input;
+    if (!waiting_for_input) return false;
+    const uint8_t* memory = pc_adapter_memory();
+    Shown now{std::vector<uint8_t>(memory, memory + 4000),
+              static_cast<uint16_t>(bios_cursor_row() << 8 | bios_cursor_column()), bios_cursor_shape()};
+    bool same = before && now == last_shown_;
+    last_shown_ = std::move(now);
+    return same;
+}
 
 uint64_t Sim::step_due(const Step& step) const {
     switch (step.timing) {
@@ -152,8 +171,11 @@ void Sim::wait(uint64_t deadline, bool waiting_for_input) {
     if (advancing_ && deadline > advance_to_) deadline = advance_to_;
     if (next_ < steps_.size()) {
         const Step& step = steps_[next_];
-        if (step.timing == StepTime::on_wait) {
-            if (waiting_for_input) {
+        if (step.timing == StepTime::on_wait || step.timing == StepTime::settled) {
+            bool ready = step.timing == StepTime::on_wait ? waiting_for_input : settled(waiting_for_input);
+            if (ready) {
+                // What follows a step settles afresh.
+                polled_before_ = false;
                 deliver(Step(step));
                 return;
             }

@@ -23,12 +23,25 @@ class Sim : public PcHost {
 public:
     // Resets the machine with `config` and attaches it to this simulator.
     explicit Sim(const PcConfig& config = {});
+    // Detaches it (the machine keeps its state until the next Sim resets
+    // it); safe also during the program's static destruction.
     ~Sim() override;
 
     // ---- Input script -------------------------------------------------
-    // Steps are taken in order. A step is delivered when the program next
-    // waits for input (it polled the keyboard or the mouse and idles), or,
-    // after at() or after(), once that virtual time has come.
+    // Steps are taken in order, at most one at each idle of the program
+    // (each time round one of its wait loops), never in between:
+    // - by default, at the first idle after the program polled the keyboard
+    //   (BIOS 16h) or the mouse (driver 33h) since the idle before. That may
+    //   be a pause that merely follows a poll, with more still to be drawn:
+    //   the pick list, for one, polls the keyboard and then draws and pauses
+    //   before its bar is painted and the pointer placed;
+    // - after when_settled(), at the first idle at which the program polled
+    //   for input, having polled at the idle before as well, with the screen
+    //   (video memory, cursor place and shape) unchanged since then: the
+    //   program waits for input with nothing left to draw (in a bar, once the
+    //   bar is painted and the pointer placed);
+    // - after at() or after(), at the first idle at or past that virtual
+    //   time (time runs on to it), polled or not.
     Sim& key(uint16_t code);
     Sim& keys(std::initializer_list<uint16_t> codes);
     Sim& type(std::string_view text);   // CP437 bytes as keys with their scan codes
@@ -37,6 +50,7 @@ public:
     // A step that calls `probe` (to look at the screen while the program
     // waits for input there); it delivers no input.
     Sim& check(std::function<void()> probe);
+    Sim& when_settled();          // the next step once the program waits settled
     Sim& at(double seconds);      // the next step at this virtual time
     Sim& after(double seconds);   // the next step this long after the previous one
                                   // (after now when the script has run out)
@@ -81,7 +95,7 @@ public:
 
 private:
     enum class StepKind : uint8_t { key, motion, buttons, probe };
-    enum class StepTime : uint8_t { on_wait, at, after };
+    enum class StepTime : uint8_t { on_wait, settled, at, after };
     struct Step {
         StepKind kind;
         uint16_t code;   // key code or button bits
@@ -95,6 +109,16 @@ private:
     void deliver(const Step& step);
     [[noreturn]] void stuck(const std::string& reason) const;
     uint64_t time_end() const;
+    bool settled(bool waiting_for_input);
+
+    // What the program showed at its last idle that polled for input.
+    struct Shown {
+        std::vector<uint8_t> cells;
+        uint16_t cursor = 0, shape = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown last_shown_;
+    bool polled_before_ = false;   // the idle before polled for input
 
     std::vector<Step> steps_;
     size_t next_ = 0;

@@ -373,6 +373,38 @@ TEST_F(PickList, HoldingTheButtonOnTheDownArrowRowScrolls) {
     EXPECT_TRUE(screen_restored());
 }
 
+// A plain step comes at the first idle after a poll: in the pause after the
+// list is drawn, before the bar is painted and the pointer placed, so a probe
+// sees no bar and a motion is undone. A settled step waits for the bar.
+TEST_F(PickList, SettledStepsComeOnceTheBarWaits) {
+    struct Case {
+        const char* what;
+        bool settled, probe_first;
+        int bar_first, bar_after_motion;   // -1: no bar; -2: not looked at
+    };
+    const Case cases[] = {
+        {"a plain probe sees no bar", false, true, -1, -2},
+        {"a plain motion is undone", false, false, -2, first_row},
+        {"settled steps", true, true, first_row, first_row + 1},
+    };
+    for (const Case& c : cases) {
+        numbered_files(3);
+        Sim& sim = start(true);
+        int bar_first = -2, bar_after_motion = -2;
+        if (c.probe_first) {
+            if (c.settled) sim.when_settled();
+            sim.check([&] { bar_first = bar_row(); });
+        }
+        if (c.settled) sim.when_settled();
+        sim.mouse_move(0, 16);   // one item down
+        if (c.bar_after_motion != -2) sim.when_settled().check([&] { bar_after_motion = bar_row(); });
+        sim.when_settled().key(key::escape);
+        EXPECT_EQ(pick(0), "") << c.what;
+        EXPECT_EQ(bar_first, c.bar_first) << c.what;
+        EXPECT_EQ(bar_after_motion, c.bar_after_motion) << c.what;
+    }
+}
+
 TEST_F(PickList, NothingFoundOrNoRoomGivesThePattern) {
     four_names();
     struct Case {

@@ -1,6 +1,8 @@
 // The simulator host: the script, virtual time, stuck runs, exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,21 @@ TEST(Sim, BusyPollingForAKeyIsStuckNotHung) {
 }   // namespace
 
 namespace {
+
+// Held at namespace scope, a Sim is destroyed at the program's end after
+// the machine's own statics: its teardown must not call into them.
+std::unique_ptr<Sim> held_to_the_end;
+
+TEST(SimDeathTest, DestroyedDuringStaticDestruction) {
+    EXPECT_EXIT(
+        {
+            held_to_the_end = std::make_unique<Sim>();
+            held_to_the_end->type("x");
+            dos_find_first("*.*", 0x10);   // a search the DOS layer keeps
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
 
 TEST(Sim, NoHostLeftBehind) {
     { Sim sim; }
