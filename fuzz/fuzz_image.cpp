@@ -10,10 +10,11 @@
 #include "fuzz/fuzz_support.h"
 #include "mxwin.h"
 #include "platform/sim/sim.h"
+#include "winlib/store/screen_record.h"
 
 namespace {
 
-int header_length(const uint8_t* data, size_t size) { return size >= 3 ? data[1] | data[2] << 8 : 0; }
+int header_length(const uint8_t* data, size_t size) { return size >= 3 ? record_data_length(data) : 0; }
 
 // Decoded on its own: the destination is exactly width x height cells, so
 // the sanitizer sees any write past them.
@@ -21,8 +22,9 @@ std::vector<uint8_t> decode_alone(const uint8_t* data, size_t size, int width, i
     std::vector<uint8_t> cells(static_cast<size_t>(2 * width * height), 0x5A);
     std::unique_ptr<uint8_t[]> dest(new uint8_t[cells.size() + 1]);
     std::copy(cells.begin(), cells.end(), dest.get());
-    const uint8_t* encoded = size > 7 ? data + 7 : nullptr;
-    img_decode(encoded, size > 7 ? static_cast<int>(size - 7) : 0, width, height, dest.get());
+    const uint8_t* encoded = size > record_header_size ? data + record_header_size : nullptr;
+    int length = size > record_header_size ? static_cast<int>(size - record_header_size) : 0;
+    img_decode(encoded, length, width, height, dest.get());
     std::copy(dest.get(), dest.get() + cells.size(), cells.begin());
     return cells;
 }
@@ -35,13 +37,14 @@ void through_the_store(const uint8_t* data, size_t size) {
         if (win_col(0) != -1) fuzz::fail("a record refused by the store left the slot filled");
         return;
     }
-    int s = header_length(img_buffer, img_buffer_size) + 7;
+    int s = header_length(img_buffer, img_buffer_size) + record_header_size;
     if (store_free_space() != store_size - s) fuzz::fail("the store did not take the record's own size");
     int column, row, width, height;
     if (img_expand(0, &column, &row, &width, &height) == 0) {
-        if (width * height > 2000 && s - 7 != 4000)
+        if (width * height > max_image_cells && s - record_header_size != raw_image_length)
             fuzz::fail("an image of more than 2,000 cells was expanded");
-        if (column != data[3] || row != data[4] || width != data[5] || height != data[6])
+        if (column != data[rec_column] || row != data[rec_row] || width != data[rec_width] ||
+            height != data[rec_height])
             fuzz::fail("img_expand gave another place or size than the header's");
     }
 }
@@ -73,15 +76,15 @@ void round_trip(const std::vector<uint8_t>& cells, int column, int row, int widt
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 7 || size > 8200) return 0;
+    if (size < record_header_size || size > 8200) return 0;
     Sim sim;   // img_store ends the program through DOS when the store is full
     runtime_reset();
 
-    int width = data[5], height = data[6];
+    int width = data[rec_width], height = data[rec_height];
     std::vector<uint8_t> cells = decode_alone(data, size, width, height);
     through_the_store(data, size);
     if (width >= 1 && height >= 1 && width * height <= 2000)
-        round_trip(cells, data[3], data[4], width, height);
+        round_trip(cells, data[rec_column], data[rec_row], width, height);
 
     int held = store_size - store_free_space();
     slot_free(0);

@@ -3,16 +3,17 @@
 // whose first 4,010 bytes are one), and then put up and taken down.
 #include "fuzz/fuzz_library.h"
 #include "platform/sim/sim.h"
+#include "winlib/store/screen_record.h"
 
 namespace {
 
 // What the file must hold to be taken.
 bool acceptable(const uint8_t* data, size_t size) {
-    if (size < 7 || data[0] != 3) return false;
-    size_t record = static_cast<size_t>(data[1] | data[2] << 8) + 7;
-    size_t read = size < 4010 ? size : 4010;
+    if (size < record_header_size || data[rec_kind] != record_kind) return false;
+    size_t record = static_cast<size_t>(record_data_length(data) + record_header_size);
+    size_t read = size < max_record_size ? size : max_record_size;
     if (record != read) return false;
-    int column = data[3], row = data[4], width = data[5], height = data[6];
+    int column = data[rec_column], row = data[rec_row], width = data[rec_width], height = data[rec_height];
     return width >= 1 && height >= 1 && column + width <= 80 && row + height <= 25;
 }
 
