@@ -56,8 +56,7 @@ def bar_on(pane, places, item):
 
 
 def menu(args):
-    pane = start(args, "menu")
-    try:
+    with start(args, "menu") as pane:
         places = wait_menu(pane)
         bar_on(pane, places, 0)
         for key, item in (("Down", 1), ("Down", 2), ("Up", 1), ("End", 3), ("Home", 0)):
@@ -67,13 +66,10 @@ def menu(args):
         screen = pane.wait_exit(0)
         if any(item in screen for item in ITEMS):
             raise Failure("the menu is still on the terminal after the end:\n" + screen)
-    finally:
-        pane.close()
 
 
 def error_window(args):
-    pane = start(args, "error")
-    try:
+    with start(args, "error") as pane:
         wait_menu(pane)
         pane.keys("Enter")
         pane.wait_text("Binary Instrument file:")
@@ -87,13 +83,10 @@ def error_window(args):
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def conversion(args):
-    pane = Pane("convert")
-    try:
+    with Pane("convert") as pane:
         records = [(1, -2, 300, -32768, 32767, 0, 42), (7, 6, 5, 4, 3, 2, 1)]
         with open(os.path.join(pane.dir, "song.int"), "wb") as f:
             for record in records:
@@ -114,13 +107,10 @@ def conversion(args):
         wait_file(os.path.join(pane.dir, "SONG.ASC"), expected)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def mouse(args):
-    pane = start(args, "mouse")
-    try:
+    with start(args, "mouse") as pane:
         places = wait_menu(pane)
         bar_on(pane, places, 0)
         row, column = places[0]
@@ -135,13 +125,10 @@ def mouse(args):
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def lost_release(args):
-    pane = start(args, "release")
-    try:
+    with start(args, "release") as pane:
         places = wait_menu(pane)
         row, column = places[0]
         x, y = column + 3, row + 1
@@ -165,24 +152,18 @@ def lost_release(args):
         pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt to close")
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def missing_library(args):
-    pane = Pane("nolib")
-    try:
+    with Pane("nolib") as pane:
         pane.run(program(args, os.path.join(pane.dir, "nowhere") + "/"))
         screen = pane.wait_exit(0)
         if "Can't open window library!" not in screen:
             raise Failure("no message:\n" + screen)
-    finally:
-        pane.close()
 
 
 def missing_main_window(args):
-    pane = Pane("nomain")
-    try:
+    with Pane("nomain") as pane:
         library = os.path.join(pane.dir, "lib")
         os.mkdir(library)
         windows = os.path.join(args.source, "windows")
@@ -195,13 +176,10 @@ def missing_main_window(args):
         screen = pane.wait_exit(0)
         if "Window library cannot be found." not in screen:
             raise Failure("the message did not stay on the terminal:\n" + screen)
-    finally:
-        pane.close()
 
 
 def small_terminal(args):
-    pane = start(args, "small", 60, 20)
-    try:
+    with start(args, "small", 60, 20) as pane:
         pane.wait_text("Please enlarge this terminal")
         pane.resize(80, 25)
         places = wait_menu(pane)
@@ -209,13 +187,10 @@ def small_terminal(args):
         bar_on(pane, places, 1)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def large_terminal(args):
-    pane = start(args, "large", 100, 30)
-    try:
+    with start(args, "large", 100, 30) as pane:
         places = wait_menu(pane)
         grid = pane.styled()
         for r in range(30):
@@ -224,16 +199,13 @@ def large_terminal(args):
         bar_on(pane, places, 0)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def dotted_checkout(args):
     """`make run`'s own command line, for a build folder in a checkout whose
     path holds a '.': MELODAX then gets no ".WLB" added, and the build's
     second name MX serves it."""
-    pane = Pane("dotted")
-    try:
+    with Pane("dotted") as pane:
         checkout = os.path.join(pane.dir, "mx2asc-1.0")
         os.mkdir(checkout)
         build = os.path.join(checkout, "build")
@@ -247,19 +219,14 @@ def dotted_checkout(args):
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def sigterm(args):
-    pane = Pane("sigterm")
-    try:
+    with Pane("sigterm") as pane:
         pane.run(pane.recording_pid(program(args)))
         wait_menu(pane)
         os.kill(pane.pid(), signal.SIGTERM)
         pane.wait_exit(128 + signal.SIGTERM)
-    finally:
-        pane.close()
 
 
 if __name__ == "__main__":

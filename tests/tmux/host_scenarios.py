@@ -32,8 +32,7 @@ def cp437_table(args):
 
 
 def glyphs(args):
-    pane = start(args, "glyphs")
-    try:
+    with start(args, "glyphs") as pane:
         pane.wait_text("Terminal demo (colour)")
         pane.keys("g")
         table = cp437_table(args)
@@ -47,8 +46,6 @@ def glyphs(args):
                 raise Failure("glyph row %d:\n want %r\n got  %r" % (r, want, got))
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 # tmux key names and the BIOS key codes the program must get.
@@ -64,21 +61,17 @@ KEYS = [
 
 
 def keys(args):
-    pane = start(args, "keys")
-    try:
+    with start(args, "keys") as pane:
         pane.wait_text("Terminal demo (colour)")
         for name, code in KEYS:
             pane.keys(name)
             pane.wait_line("key %s" % code)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def mouse(args):
-    pane = start(args, "mouse")
-    try:
+    with start(args, "mouse") as pane:
         pane.wait_text("Terminal demo (colour)")
         flags = pane.flags()
         if flags["mouse_all_flag"] != "1" or flags["mouse_sgr_flag"] != "1":
@@ -111,13 +104,10 @@ def mouse(args):
         pane.wait_text("mouse   0   8 0")
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def monochrome(args):
-    pane = start(args, "mono", term="vt100")
-    try:
+    with start(args, "mono", term="vt100") as pane:
         pane.wait_text("Terminal demo (monochrome)")
         grid = pane.wait_styled(lambda g: "bold" in g[6][11][3], "the bar in bold")
         for row in (7, 8, 9):
@@ -125,13 +115,10 @@ def monochrome(args):
                 raise Failure("colour on a terminal without colours: %r" % (grid[row][11],))
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def cursor(args):
-    pane = start(args, "cursor")
-    try:
+    with start(args, "cursor") as pane:
         pane.wait_text("Terminal demo (colour)")
         if pane.flags()["cursor_flag"] != "0":
             raise Failure("the hidden cursor shows")
@@ -150,13 +137,10 @@ def cursor(args):
             raise Failure("the block cursor does not show")
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def sizes(args):
-    pane = start(args, "sizes", 60, 20)
-    try:
+    with start(args, "sizes", 60, 20) as pane:
         pane.wait_text("Please enlarge this terminal")
         pane.keys("Down")   # the program goes on meanwhile
         pane.resize(80, 25)
@@ -177,13 +161,10 @@ def sizes(args):
                 raise Failure("row %d below the screen is not blank" % r)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def bells(args):
-    pane = start(args, "bells")
-    try:
+    with start(args, "bells") as pane:
         pane.wait_text("Terminal demo (colour)")
         pane.keys("b")   # the BIOS bell
         pane.wait_line("key 3062")
@@ -195,45 +176,33 @@ def bells(args):
         pane.wait_bells(3)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def exit_status_2(args):
-    pane = start(args, "exit2")
-    try:
+    with start(args, "exit2") as pane:
         pane.wait_text("Terminal demo (colour)")
         pane.keys("2")
         pane.wait_exit(2)
-    finally:
-        pane.close()
 
 
 def crash(args):
-    pane = start(args, "crash")
-    try:
+    with start(args, "crash") as pane:
         pane.wait_text("Terminal demo (colour)")
         pane.keys("c")
         pane.wait_exit(128 + 11)
-    finally:
-        pane.close()
 
 
 def signals(args):
-    pane = Pane("signals")
-    try:
+    with Pane("signals") as pane:
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):   # from outside
             pane.run(pane.recording_pid(demo(args)))
             pane.wait_text("Terminal demo (colour)")
             os.kill(pane.pid(), number)
             pane.wait_exit(128 + number)
-    finally:
-        pane.close()
 
 
 def stop_and_continue(args):
-    pane = Pane("stop", shell="bash --norc --noprofile -i")   # a shell with job control
-    try:
+    with Pane("stop", shell="bash --norc --noprofile -i") as pane:   # a shell with job control
         pane.text("%s & echo $! > program.pid; fg" % demo(args))
         pane.keys("Enter")
         pane.wait_text("Terminal demo (colour)")
@@ -258,8 +227,6 @@ def stop_and_continue(args):
         flags = pane.flags()
         if flags["mouse_any_flag"] != "0" or flags["alternate_on"] != "0":
             raise Failure("modes left on at the end: %s" % flags)
-    finally:
-        pane.close()
 
 
 if __name__ == "__main__":

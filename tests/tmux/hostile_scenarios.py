@@ -20,8 +20,7 @@ def resized_mid_effect(args):
     quarter of a second) and while the prompt window opens: the program
     asks for room while the terminal is too small, and once it is 80 x 25
     again shows every window whole."""
-    pane = Pane("resize")
-    try:
+    with Pane("resize") as pane:
         pane.run(program(args))
         pane.wait_text(FRAME)
         for width, height in ((100, 30), (60, 20), (81, 26), (80, 25)):
@@ -39,8 +38,6 @@ def resized_mid_effect(args):
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def process_gone(pid, timeout=5.0):
@@ -57,8 +54,7 @@ def process_gone(pid, timeout=5.0):
 def closed_mid_effect(args):
     """The terminal goes away while the main window opens: the program ends
     (SIGHUP) rather than drawing on into a terminal that is not there."""
-    pane = Pane("close")
-    try:
+    with Pane("close") as pane:
         pane.run(pane.recording_pid(program(args)))
         pid = pane.pid()
         pane.wait_text(FRAME)
@@ -66,15 +62,12 @@ def closed_mid_effect(args):
         if not process_gone(pid):
             os.kill(pid, signal.SIGKILL)
             raise Failure("the program went on after its terminal was closed")
-    finally:
-        pane.close()
 
 
 def sigterm_mid_conversion(args):
     """SIGTERM while the translation is held up writing its output (a FIFO
     that nobody reads): the terminal is restored and the input is as it was."""
-    pane = Pane("sigterm-conversion")
-    try:
+    with Pane("sigterm-conversion") as pane:
         song = os.path.join(pane.dir, "SONG.INT")
         data = bytes((i * 7919 + i // 251) & 0xFF for i in range(14 * 40000))
         with open(song, "wb") as f:
@@ -103,8 +96,6 @@ def sigterm_mid_conversion(args):
                 raise Failure("the input changed")
         if after.st_mtime_ns != before.st_mtime_ns or after.st_size != before.st_size:
             raise Failure("the input was written to")
-    finally:
-        pane.close()
 
 
 if __name__ == "__main__":

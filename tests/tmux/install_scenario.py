@@ -24,14 +24,11 @@ def installed(args):
                  "share/man/man1/wlbuild.1", "share/man/man1/mxconv.1"):
         if not os.path.exists(os.path.join(root, path)):
             raise Failure("not installed: " + path)
-    pane = Pane("installed")
-    try:
+    with Pane("installed") as pane:
         pane.run("env -u MELODAX %s" % quote(os.path.join(root, "bin/mx2asc")))
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 if __name__ == "__main__":

@@ -13,8 +13,7 @@ from app_scenarios import program, wait_menu  # noqa: E402
 def paste(args):
     """A path of 31 characters arrives in one read; every character reaches
     the field and the conversion runs on the file it names."""
-    pane = Pane("paste")
-    try:
+    with Pane("paste") as pane:
         folder = os.path.join(pane.dir, "instruments", "today")
         os.makedirs(folder)
         record = (1, -2, 300, -32768, 32767, 0, 42)
@@ -35,8 +34,6 @@ def paste(args):
         wait_menu(pane)
         pane.keys("Escape")
         pane.wait_exit(0)
-    finally:
-        pane.close()
 
 
 def paste_then_click(args):
