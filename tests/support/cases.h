@@ -1,7 +1,7 @@
 // One loop for a table of cases (struct Case { input; expected; }): every
-// failure inside the check names the case it came from, by the case's
-// `name` when it has one, else by what `label(c)` gives, else by its place
-// in the table. An ASSERT in the check ends that case and goes on with the
+// failure inside the check names the case it came from: by the case's
+// `what` or `name` when it has one, else by what `label(c)` gives, else by
+// its place in the table. An ASSERT in the check ends that case and goes on with the
 // next.
 #pragma once
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@ void for_each_case(const Cases& cases, Check&& check) {
         cases,
         [&index](const auto& c) {
             std::ostringstream name;
-            if constexpr (requires { name << c.name; })
+            if constexpr (requires { name << c.what; })
+                name << c.what;
+            else if constexpr (requires { name << c.name; })
                 name << c.name;
             else
                 name << "case " << index;
