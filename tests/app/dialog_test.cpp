@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/pc/pc_probes.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -155,20 +156,19 @@ TEST_F(Dialogs, QuestionDefaultsAndAnswers) {
         {"default yes, Right and Enter: no", 1, {key::right, key::enter}, 0},
         {"default no, F1 runs the bar again", 0, {key::f1, key::left, key::enter}, 1},
     };
-    for (const YesNoCase& c : cases) {
+    for_each_case(cases, [&](const YesNoCase& c) {
         Watch one;
         app_fresh_start();
         for (uint16_t k : c.keys) one.key(k);
         static int def;
         def = c.def;
         call = {[] { return app_yes_no(def, "File already exists. Replace?"); }, 0};
-        EXPECT_EQ(one.run(run_call), 0) << c.what;
-        EXPECT_EQ(call.result, c.answer) << c.what;
-        EXPECT_TRUE(one.script_done()) << c.what;
+        EXPECT_EQ(one.run(run_call), 0);
+        EXPECT_EQ(call.result, c.answer);
+        EXPECT_TRUE(one.script_done());
         EXPECT_NE(std::string(pc_console_transcript()).find("File already exists. Replace?"),
-                  std::string::npos)
-            << c.what;
-    }
+                  std::string::npos);
+    });
 }
 
 TEST_F(Dialogs, QuestionIgnoresKeysTypedBeforeIt) {

@@ -344,16 +344,16 @@ TEST(Mxconv, StandardStreamsFollowTheFileRules) {
         {"closed standard output", "$MXCONV int2asc X.INT - >&-", 3, "standard output"},
         {"closed standard output, a named output", "$MXCONV int2asc X.INT OUT2.ASC >&-", 0, ""},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         write_file("X.INT", song);
         Result r = shell(c.command);
-        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
-        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_EQ(read_file("X.INT"), song) << c.what << ": the input keeps its bytes";
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(read_file("X.INT"), song) << "the input keeps its bytes";
         if (c.status != 0) {
-            EXPECT_FALSE(file_exists("OUT.ASC")) << c.what;
+            EXPECT_FALSE(file_exists("OUT.ASC"));
         }
-    }
+    });
     EXPECT_EQ(read_file("OUT2.ASC").size(), 20u * 44 + 2);
 }
 

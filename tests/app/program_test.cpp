@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/pc/pc_probes.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -85,17 +86,17 @@ TEST(Menu, EscapeSpaceAndTheRightButtonEndTheProgram) {
     };
     const Case cases[] = {
         {"Escape", false, key::escape}, {"Space", false, key::space}, {"right button", true, 0}};
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         AppRun app;
         if (c.mouse)
             app.sim.mouse_buttons(2).mouse_buttons(0);
         else
             app.sim.key(c.key);
-        EXPECT_EQ(app.run(), 0) << c.what;
-        EXPECT_TRUE(app.sim.script_done()) << c.what;
-        EXPECT_TRUE(screen_blank(app.sim)) << c.what << "\n" << app.sim.dump();
-        EXPECT_TRUE(cursor_visible()) << c.what;
-    }
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_TRUE(app.sim.script_done());
+        EXPECT_TRUE(screen_blank(app.sim)) << "\n" << app.sim.dump();
+        EXPECT_TRUE(cursor_visible());
+    });
 }
 
 TEST_F(Program, BothButtonsOnlyRedrawTheBar) {
@@ -464,7 +465,7 @@ TEST(Menu, AttributesOfTheAdapter) {
     };
     const Case cases[] = {{"colour", PcAdapter::ega, 0x17, 0x0F, 0x71},
                           {"monochrome", PcAdapter::monochrome, 0x70, 0x0F, 0x70}};
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         AppRun app(PcConfig{c.adapter});
         Sim& sim = app.sim;
         write_file("SONG.INT", seven);
@@ -482,12 +483,12 @@ TEST(Menu, AttributesOfTheAdapter) {
             answer = row == -1 ? -1 : sim.attr(row, find_on_row(sim, row, "Yes"));
         });
         sim.after(1.0).keys({key::escape, key::escape, key::escape});
-        EXPECT_EQ(app.run(), 0) << c.what;
-        EXPECT_EQ(item, c.item) << c.what;
-        EXPECT_EQ(bar, c.bar) << c.what;
-        EXPECT_EQ(answer, c.answer) << c.what << " (the bar stands on No)";
-        EXPECT_EQ(read_file("SONG.ASC"), "old") << c.what;
-    }
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(item, c.item);
+        EXPECT_EQ(bar, c.bar);
+        EXPECT_EQ(answer, c.answer) << "the bar stands on No";
+        EXPECT_EQ(read_file("SONG.ASC"), "old");
+    });
 }
 
 TEST_F(Program, PromptsWorkInTheDirectoryEntered) {

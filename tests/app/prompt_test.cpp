@@ -18,6 +18,7 @@
 #include "mxwin.h"
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 extern char** environ;
 
@@ -36,7 +37,7 @@ TEST(Names, BaseName) {
         {"SONG", "SONG"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_STREQ(app_base_name(c.name), c.base) << c.name;
+    for_each_case(cases, [&](const Case& c) { EXPECT_STREQ(app_base_name(c.name), c.base); });
     std::string long_name(66, 'L');
     EXPECT_EQ(std::string(app_base_name((long_name + ".INT").c_str())), long_name);
 }
@@ -82,7 +83,7 @@ TEST(Prompt, DefaultNameAndItsExtension) {
         {"C:\\V1.0\\SONG", "C:\\V1.0\\SONG", "C:\\V1.0\\SONG"},   // a '.' anywhere counts
         {"", "", ""},                                             // an empty name stays empty
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         ScratchDir dir;
         Sim sim;
         app_fresh_start();
@@ -90,11 +91,11 @@ TEST(Prompt, DefaultNameAndItsExtension) {
         sim.after(1.0).check([&] { shown = field_row(sim); }).key(key::escape);
         snprintf(prompt_call.name, sizeof prompt_call.name, "%s", c.name);
         prompt_call.result = "unset";
-        EXPECT_EQ(sim.run(run_prompt), 0) << c.name;
-        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(sim.run(run_prompt), 0);
+        EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(prompt_call.result, nullptr) << "Escape gives none";
-        EXPECT_STREQ(prompt_call.name, c.name_after) << c.name;
-    }
+        EXPECT_STREQ(prompt_call.name, c.name_after);
+    });
 }
 
 TEST(Prompt, NameWithADotOnlyInItsDirectoryGetsNoExtension) {

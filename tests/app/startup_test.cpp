@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/pc/pc_probes.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(Startup, FindsTheLibrary) {
         {"a '.' in the path opens MX itself", "MUSIC.V2", "MX", "MUSIC.V2"},
         {"the current directory", ".", "MX.WLB", ""},
     };
-    for (const RunCase& c : cases) {
+    for_each_case(cases, [&](const RunCase& c) {
         AppRun app({}, false);
         std::filesystem::create_directories(app.dir / c.subdir);
         std::filesystem::copy_file(window_library_path(), app.dir / (c.subdir + "/" + c.library));
@@ -128,11 +129,11 @@ TEST(Startup, FindsTheLibrary) {
             setenv("MELODAX", c.melodax.c_str(), 1);
         bool shown = false;
         app.sim.check([&] { shown = on_screen(app.sim, "MX2ASC"); }).key(key::escape);
-        EXPECT_EQ(app.run(), 0) << c.what;
-        EXPECT_TRUE(shown) << c.what;
-        EXPECT_TRUE(app.sim.script_done()) << c.what;
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(app.sim.script_done());
         unsetenv("MELODAX");
-    }
+    });
 }
 
 }   // namespace

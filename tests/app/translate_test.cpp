@@ -12,6 +12,7 @@
 #include "app/converter.h"
 #include "platform/dos_crt.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -85,12 +86,12 @@ TEST_F(Translate, BinaryToTextByteExact) {
         {"a page file ending inside a record", 1, words({1, 2, 3, 4, 5, 6, 7, 8}),
          "     1     2     3     4     5     6\r\n     7     8\r\n"},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Outcome o = run(c.item, c.input);
-        EXPECT_EQ(o.output, c.text) << c.what;
-        EXPECT_EQ(o.result, 0) << c.what;
-        EXPECT_TRUE(o.reports.empty()) << c.what;
-    }
+        EXPECT_EQ(o.output, c.text);
+        EXPECT_EQ(o.result, 0);
+        EXPECT_TRUE(o.reports.empty());
+    });
 }
 
 TEST_F(Translate, TextToBinary) {
@@ -118,12 +119,12 @@ TEST_F(Translate, TextToBinary) {
         {"page records of six", 3, "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n",
          words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Outcome o = run(c.item, c.text);
-        EXPECT_EQ(o.output, c.binary) << c.what;
-        EXPECT_EQ(o.result, 0) << c.what;
-        EXPECT_TRUE(o.reports.empty()) << c.what;
-    }
+        EXPECT_EQ(o.output, c.binary);
+        EXPECT_EQ(o.result, 0);
+        EXPECT_TRUE(o.reports.empty());
+    });
 }
 
 // Every 16-bit value, against the C library's own "%6d", both ways, in
@@ -182,7 +183,7 @@ TEST_F(Translate, BadTextStopsWithTheReadError) {
         {"after lines of the program's own form", 2, own_lines + "     1     x\r\n", sevens, nan, 3001, 12,
          "x"},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         for (TranslateFn translate : {app_translate, app_translate_plain}) {
             std::string what = std::string(c.what) + (translate == app_translate ? "" : " (plain)");
             Outcome o = run(c.item, c.text, "OUT", translate);
@@ -195,7 +196,7 @@ TEST_F(Translate, BadTextStopsWithTheReadError) {
             EXPECT_EQ(o.bad.column, c.column) << what;
             EXPECT_STREQ(o.bad.text, c.written) << what;
         }
-    }
+    });
     EXPECT_STREQ(app_conversions[2].read_error, "Instrument file read error.");
     EXPECT_STREQ(app_conversions[3].read_error, "Page file read error.");
 }
