@@ -1,6 +1,7 @@
 // The editing keys: each case is a form, a key script, and the texts and
 // cursor it leaves.
 #include "tests/field/field_fixture.h"
+#include "tests/support/cases.h"
 
 namespace field_test {
 namespace {
@@ -583,7 +584,7 @@ const std::vector<KeyCase> key_cases = {
 };
 
 TEST_F(FieldTest, KeyCases) {
-    for (const KeyCase& c : key_cases) {
+    for_each_case(key_cases, [&](const KeyCase& c) {
         SCOPED_TRACE(c.name);
         fresh();
         probe.refusals = c.refusals;
@@ -608,7 +609,7 @@ TEST_F(FieldTest, KeyCases) {
         bool typed = (c.keys.back() & 0xFF) >= 0x20;
         uint16_t last = c.ending == Ending::goes_on ? key::escape : typed ? 0 : c.keys.back();
         EXPECT_EQ(fld_last_key(), last);
-    }
+    });
 }
 
 }   // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tests/field/field_fixture.h"
+#include "tests/support/cases.h"
 
 namespace field_test {
 namespace {
@@ -83,7 +84,7 @@ const std::vector<TypeCase> type_cases = {
 };
 
 TEST_F(FieldTest, TypedCases) {
-    for (const TypeCase& c : type_cases) {
+    for_each_case(type_cases, [&](const TypeCase& c) {
         SCOPED_TRACE(c.name);
         fresh();
         Form form;
@@ -96,7 +97,7 @@ TEST_F(FieldTest, TypedCases) {
         EXPECT_EQ(join(form.buffer_texts()), join(c.texts));
         EXPECT_EQ(sim->bells() - bells, c.bells);
         EXPECT_TRUE(form.intact());
-    }
+    });
 }
 
 TEST_F(FieldTest, TypingIntoTheLastPositionEndsWithKeyZero) {
