@@ -7,6 +7,7 @@
 
 #include "platform/keys.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(LongMessages, NothingOfTheTextStaysOnceTheWindowHasClosed) {
         {"one cell past the window", std::string(53, 'e')},
         {"on to the next row", std::string(60, 'f')},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         AppRun app;
         Sim& sim = app.sim;
         std::string in_prompt, shown;
@@ -41,13 +42,13 @@ TEST(LongMessages, NothingOfTheTextStaysOnceTheWindowHasClosed) {
         try {
             status = app.run();
         } catch (const SimStuck& stuck) {
-            ADD_FAILURE() << c.what << ": " << stuck.what();
+            ADD_FAILURE() << stuck.what();
         }
-        EXPECT_EQ(status, 0) << c.what;
-        EXPECT_NE(shown.find("Nonexistent filename: "), std::string::npos) << c.what << "\n" << shown;
-        EXPECT_EQ(in_prompt.find("Nonexistent filename: "), std::string::npos) << c.what << "\n" << in_prompt;
-        EXPECT_TRUE(screen_blank(sim)) << c.what << "\n" << sim.dump();
-    }
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(shown.find("Nonexistent filename: "), std::string::npos) << "\n" << shown;
+        EXPECT_EQ(in_prompt.find("Nonexistent filename: "), std::string::npos) << "\n" << in_prompt;
+        EXPECT_TRUE(screen_blank(sim)) << "\n" << sim.dump();
+    });
 }
 
 }   // namespace

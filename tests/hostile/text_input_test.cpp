@@ -8,6 +8,7 @@
 #include "app/converter.h"
 #include "platform/dos_crt.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -52,24 +53,24 @@ TEST(HostileText, CarriageReturnsNulBytesAndTheBufferEnd) {
          words({12345, -32768}), 0},
         {"a sign split from its digits", 3, across_buffer("-7 8\r\n", 1), words({-7, 8}), 0},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         ScratchDir dir;
         Sim sim;
         const AppConversion& conversion = app_conversions[c.item];
         write_file("IN.ASC", c.text);
         DosFile* in = dos_fopen("IN.ASC", conversion.input_mode);
         DosFile* out = dos_fopen("OUT.PRN", conversion.output_mode);
-        ASSERT_NE(in, nullptr) << c.what;
-        ASSERT_NE(out, nullptr) << c.what;
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
         reports.clear();
         int result = app_translate(conversion, in, out, record_report);
         dos_fcloseall();
-        EXPECT_EQ(result, c.result) << c.what;
-        EXPECT_EQ(read_file("OUT.PRN"), c.binary) << c.what;
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(read_file("OUT.PRN"), c.binary);
         std::vector<std::string> expected;
         if (c.result != 0) expected.push_back(conversion.read_error);
-        EXPECT_EQ(reports, expected) << c.what;
-    }
+        EXPECT_EQ(reports, expected);
+    });
 }
 
 }   // namespace

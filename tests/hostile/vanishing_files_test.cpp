@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/pc/pc_probes.h"
 #include "tests/support/app_run.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(VanishingFiles, ChangedBetweenThePromptAndTheOpen) {
         {"output made read-only after the question", "old", true, [] { chmod("OLD.ASC", 0444); },
          "Filename error: OLD.ASC "},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         AppRun app;
         Sim& sim = app.sim;
         write_file("SONG.INT", seven);
@@ -70,19 +71,19 @@ TEST(VanishingFiles, ChangedBetweenThePromptAndTheOpen) {
         try {
             status = app.run();
         } catch (const SimStuck& stuck) {
-            ADD_FAILURE() << c.what << ": " << stuck.what();
+            ADD_FAILURE() << stuck.what();
         }
-        EXPECT_EQ(status, 0) << c.what;
-        EXPECT_TRUE(changed) << c.what;
-        EXPECT_TRUE(in_transcript(c.message)) << c.what << "\n" << pc_console_transcript();
-        EXPECT_TRUE(sim.script_done()) << c.what;
-        EXPECT_FALSE(file_exists("SONG.ASC")) << c.what;
-        EXPECT_FALSE(file_exists("OUT.ASC")) << c.what;
-        EXPECT_EQ(read_file("OLD.ASC"), "keep me") << c.what;
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(in_transcript(c.message)) << "\n" << pc_console_transcript();
+        EXPECT_TRUE(sim.script_done());
+        EXPECT_FALSE(file_exists("SONG.ASC"));
+        EXPECT_FALSE(file_exists("OUT.ASC"));
+        EXPECT_EQ(read_file("OLD.ASC"), "keep me");
         if (c.output) {
-            EXPECT_EQ(read_file("SONG.INT"), seven) << c.what;
+            EXPECT_EQ(read_file("SONG.INT"), seven);
         }
-    }
+    });
 }
 
 }   // namespace
