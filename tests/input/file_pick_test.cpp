@@ -16,6 +16,7 @@
 #include "mxwin.h"
 #include "platform/keys.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 #include "tests/support/scratch_dir.h"
 #include "winlib/input/file_pick.h"
 
@@ -149,15 +150,15 @@ TEST_F(PickList, ClosingGivesTheResultAndPutsTheScreenBack) {
          "A.INT"},
         {"both buttons on a directory", true, {}, 3, ""},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         fs::current_path(dir_);
         Sim& sim = start(c.mouse);
         for (uint16_t k : c.keys) sim.key(k);
         if (c.click) sim.mouse_buttons(c.click).mouse_buttons(0);
-        EXPECT_EQ(pick(), c.result) << c.what;
-        EXPECT_TRUE(screen_restored()) << c.what << "\n" << sim.dump();
-        EXPECT_EQ(fs::current_path(), dir_) << c.what;
-    }
+        EXPECT_EQ(pick(), c.result);
+        EXPECT_TRUE(screen_restored()) << "\n" << sim.dump();
+        EXPECT_EQ(fs::current_path(), dir_);
+    });
 }
 
 TEST_F(PickList, EnteringDirectories) {
@@ -176,16 +177,16 @@ TEST_F(PickList, EnteringDirectories) {
          dir_},
         {"a click enters", {key::down}, "S.INT", dir_ / "SUB"},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         fs::current_path(dir_);
         bool clicking = std::string(c.what) == "a click enters";
         Sim& sim = start(clicking);
         for (uint16_t k : c.keys) sim.key(k);
         if (clicking) sim.mouse_buttons(1).mouse_buttons(0).keys({key::down, key::enter});
-        EXPECT_EQ(pick(), c.result) << c.what;
-        EXPECT_EQ(fs::current_path(), c.cwd) << c.what;
-        EXPECT_TRUE(screen_restored()) << c.what;
-    }
+        EXPECT_EQ(pick(), c.result);
+        EXPECT_EQ(fs::current_path(), c.cwd);
+        EXPECT_TRUE(screen_restored());
+    });
 }
 
 TEST_F(PickList, ASubdirectoryShowsItsParent) {
@@ -262,13 +263,13 @@ TEST_F(PickList, TypingALetter) {
          {"A01.INT", "A02.INT", "A03.INT", "A04.INT", "A05.INT", "A06.INT", "A07.INT", "A08.INT"},
          first_row + 2},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim& sim = start();
         for (uint16_t k : c.keys) sim.key(k);
         pick_until_waiting(0);
-        EXPECT_EQ(list(), c.rows) << c.what;
-        EXPECT_EQ(bar_row(), c.bar) << c.what;
-    }
+        EXPECT_EQ(list(), c.rows);
+        EXPECT_EQ(bar_row(), c.bar);
+    });
     start().keys({key::of_char('b'), key::enter});
     EXPECT_EQ(pick(0), "B.INT");
 }
@@ -320,14 +321,14 @@ TEST_F(PickList, ScrollingKeys) {
         {"Tab on the down-arrow row scrolls on", with(to_down_row, {key::tab}), "F02.INT", "F09.INT",
          down_row},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim& sim = start();
         for (uint16_t k : c.keys) sim.key(k);
         pick_until_waiting(0);
-        EXPECT_EQ(list_row(0), c.first) << c.what;
-        EXPECT_EQ(list_row(7), c.last) << c.what;
-        EXPECT_EQ(bar_row(), c.bar) << c.what;
-    }
+        EXPECT_EQ(list_row(0), c.first);
+        EXPECT_EQ(list_row(7), c.last);
+        EXPECT_EQ(bar_row(), c.bar);
+    });
 }
 
 TEST_F(PickList, DownOnTheDownArrowRowStopsWithTheLastEntryOnTop) {
@@ -387,7 +388,7 @@ TEST_F(PickList, SettledStepsComeOnceTheBarWaits) {
         {"a plain motion is undone", false, false, -2, first_row},
         {"settled steps", true, true, first_row, first_row + 1},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         numbered_files(3);
         Sim& sim = start(true);
         int bar_first = -2, bar_after_motion = -2;
@@ -399,10 +400,10 @@ TEST_F(PickList, SettledStepsComeOnceTheBarWaits) {
         sim.mouse_move(0, 16);   // one item down
         if (c.bar_after_motion != -2) sim.when_settled().check([&] { bar_after_motion = bar_row(); });
         sim.when_settled().key(key::escape);
-        EXPECT_EQ(pick(0), "") << c.what;
-        EXPECT_EQ(bar_first, c.bar_first) << c.what;
-        EXPECT_EQ(bar_after_motion, c.bar_after_motion) << c.what;
-    }
+        EXPECT_EQ(pick(0), "");
+        EXPECT_EQ(bar_first, c.bar_first);
+        EXPECT_EQ(bar_after_motion, c.bar_after_motion);
+    });
 }
 
 TEST_F(PickList, NothingFoundOrNoRoomGivesThePattern) {
@@ -420,11 +421,11 @@ TEST_F(PickList, NothingFoundOrNoRoomGivesThePattern) {
         {"left column 0", 1, "*.INT", 0, 12},
         {"top row 0", 1, "*.INT", 40, 0},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         start();
-        EXPECT_EQ(pick(c.directories, c.pattern, c.left, c.top), c.pattern) << c.what;
-        EXPECT_TRUE(screen_restored()) << c.what;
-    }
+        EXPECT_EQ(pick(c.directories, c.pattern, c.left, c.top), c.pattern);
+        EXPECT_TRUE(screen_restored());
+    });
     // The box that just fits: right column 80, bottom row 25.
     start().key(key::escape);
     EXPECT_EQ(pick(1, "*.INT", 61, 14), "");

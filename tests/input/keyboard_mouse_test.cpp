@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(WaitEvent, MouseActionsAsKeyCodes) {
         {"left and right together", 0, 0, 0, 0, 3, k},
         {"middle and left together", 0, 0, 0, 0, 5, k},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim sim(with_mouse(true));
         runtime_reset();
         field_editor_mouse();
@@ -93,8 +94,8 @@ TEST(WaitEvent, MouseActionsAsKeyCodes) {
         // Only the character byte of a mouse code means something; F1's
         // code is given whole.
         uint16_t seen = c.expected == k || c.expected == 0x3B00 ? code : code & 0xFF;
-        EXPECT_EQ(seen, c.expected) << c.what;
-    }
+        EXPECT_EQ(seen, c.expected);
+    });
 }
 
 TEST(WaitEvent, EachCallParksThePointerAgain) {

@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/keys.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 #include "winlib/input/menu_bar.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST(MenuDiscovery, VerticalRows) {
          {"q", " ", "\xCD", "~"},
          {{'Q', 5, 12, 1}, {0xCD, 7, 12, 1}}},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim sim;
         runtime_reset();
         blank_screen();
@@ -112,8 +113,8 @@ TEST(MenuDiscovery, VerticalRows) {
             const MenuItem& item = menu_items()[i];
             found.push_back({item.key, item.row, item.column, item.width});
         }
-        EXPECT_EQ(describe(found), describe(c.expected)) << c.what;
-    }
+        EXPECT_EQ(describe(found), describe(c.expected));
+    });
 }
 
 TEST(MenuDiscovery, HorizontalRanges) {
@@ -131,7 +132,7 @@ TEST(MenuDiscovery, HorizontalRanges) {
         {"only blanks", "          ", {}},
         {"first cell text reaching the right column", "Yes no", {}},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim sim;
         runtime_reset();
         blank_screen();
@@ -143,8 +144,8 @@ TEST(MenuDiscovery, HorizontalRanges) {
             const MenuItem& item = menu_items()[i];
             found.push_back({item.key, item.row, item.column, item.width});
         }
-        EXPECT_EQ(describe(found), describe(c.expected)) << c.what << " " << describe(count);
-    }
+        EXPECT_EQ(describe(found), describe(c.expected)) << describe(count);
+    });
 }
 
 // A vertical bar over rows 5..8 (1-based 6..9), columns 10..29 (11..30).
@@ -175,7 +176,7 @@ void run_vertical(const char* what, const Bar& bar, const char* rows[4]) {
     for (int i = 0; i < 4; i++)
         for (int column = 10; column < 30; column++)
             ASSERT_EQ(sim.attr(5 + i, column), i == bar.item ? highlight : normal)
-                << what << " row " << i << " column " << column;
+                << what << " row " << i << "column " << column;
 }
 
 TEST(MenuSelect, KeysOnAVerticalBar) {
@@ -205,7 +206,7 @@ TEST(MenuSelect, KeysOnAVerticalBar) {
         {"Left in a vertical bar ends with 4Bh", {{key::left}, 1, 1, 0, 0x4B, 1}},
         {"Page Down ends with 51h", {{key::down, key::page_down}, 1, 3, 1, 0x51, 2}},
     };
-    for (const Case& c : cases) run_vertical(c.what, c.bar, abca);
+    for_each_case(cases, [&](const Case& c) { run_vertical(c.what, c.bar, abca); });
 }
 
 TEST(MenuSelect, LetterModeThreeLeavesKeysForTheCaller) {
@@ -222,19 +223,19 @@ TEST(MenuSelect, LetterModeThreeLeavesKeysForTheCaller) {
         {"a matched letter is read", {key::of_char('c'), key::f1}, 0x3B, 3, 0},
         {"Tab matches nothing", {key::tab}, 2, 0, key::tab},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim sim(with_mouse(false));
         runtime_reset();
         four_rows("Alpha", "Bravo", "Also", "Charlie");
         for (uint16_t k : c.keys) sim.key(k);
-        EXPECT_EQ(menu_select(11, 6, 30, 9, 0, normal, highlight, 3, 1), 0) << c.what;
-        EXPECT_EQ(menu_end_key(), c.end_code) << c.what;
-        EXPECT_EQ(menu_item(), c.item) << c.what;
+        EXPECT_EQ(menu_select(11, 6, 30, 9, 0, normal, highlight, 3, 1), 0);
+        EXPECT_EQ(menu_end_key(), c.end_code);
+        EXPECT_EQ(menu_item(), c.item);
         uint16_t waiting = 0;
         bool any = bios_key_available(&waiting);
-        EXPECT_EQ(any ? waiting : 0, c.left_in_buffer) << c.what;
-        EXPECT_TRUE(table_is_empty()) << c.what;
-    }
+        EXPECT_EQ(any ? waiting : 0, c.left_in_buffer);
+        EXPECT_TRUE(table_is_empty());
+    });
 }
 
 TEST(MenuSelect, HorizontalBarKeysAndPainting) {
@@ -249,26 +250,26 @@ TEST(MenuSelect, HorizontalBarKeysAndPainting) {
         {"Up in a horizontal bar ends with 48h", {{key::up}, 1, 1, 0, 0x48, 1}},
         {"letters", {{'d', key::enter}, 0, 1, 0, 2, 1}},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim sim(with_mouse(false));
         runtime_reset();
         blank_screen();
         put(3, 20, "  ABC  DE ");
         for (uint16_t k : c.bar.keys) sim.key(k);
         EXPECT_EQ(
-            menu_select_row(21, 4, 30, c.bar.start, normal, highlight, c.bar.letter_mode, c.bar.edge_mode), 0)
-            << c.what;
-        EXPECT_EQ(menu_end_key(), c.bar.end_code) << c.what;
-        EXPECT_EQ(menu_item(), c.bar.item) << c.what;
-        EXPECT_TRUE(table_is_empty()) << c.what;
+            menu_select_row(21, 4, 30, c.bar.start, normal, highlight, c.bar.letter_mode, c.bar.edge_mode),
+            0);
+        EXPECT_EQ(menu_end_key(), c.bar.end_code);
+        EXPECT_EQ(menu_item(), c.bar.item);
+        EXPECT_TRUE(table_is_empty());
         // Items: columns 21..25 and 26..29; the first cell keeps its attribute.
-        EXPECT_EQ(sim.attr(3, 20), window) << c.what;
+        EXPECT_EQ(sim.attr(3, 20), window);
         for (int column = 21; column <= 29; column++) {
             bool in_result = c.bar.item == 0 ? column <= 25 : column >= 26;
-            EXPECT_EQ(sim.attr(3, column), in_result ? highlight : normal) << c.what << " column " << column;
+            EXPECT_EQ(sim.attr(3, column), in_result ? highlight : normal) << "column " << column;
         }
-        EXPECT_EQ(sim.attr(3, 30), window) << c.what;
-    }
+        EXPECT_EQ(sim.attr(3, 30), window);
+    });
 }
 
 TEST(MenuSelect, MouseClicksEndOnTheItemUnderThePointer) {
@@ -285,19 +286,19 @@ TEST(MenuSelect, MouseClicksEndOnTheItemUnderThePointer) {
         {"middle", 48, 4, 4, 3},
         {"pointer held at the last item", 500, 1, 2, 3},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Sim sim(with_mouse(true));
         runtime_reset();
         mouse_init();
         four_rows("Alpha", "Bravo", "Also", "Charlie");
         if (c.dy) sim.mouse_move(0, c.dy);
         sim.mouse_buttons(c.buttons);
-        EXPECT_EQ(menu_select(11, 6, 30, 9, 0, normal, highlight, 1, 0), 0) << c.what;
-        EXPECT_EQ(menu_end_key(), c.end_code) << c.what;
-        EXPECT_EQ(menu_item(), c.item) << c.what;
-        EXPECT_TRUE(table_is_empty()) << c.what;
-        EXPECT_EQ(sim.attr(5 + c.item, 10), highlight) << c.what;
-    }
+        EXPECT_EQ(menu_select(11, 6, 30, 9, 0, normal, highlight, 1, 0), 0);
+        EXPECT_EQ(menu_end_key(), c.end_code);
+        EXPECT_EQ(menu_item(), c.item);
+        EXPECT_TRUE(table_is_empty());
+        EXPECT_EQ(sim.attr(5 + c.item, 10), highlight);
+    });
 }
 
 TEST(MenuSelect, MouseOnAHorizontalBar) {
@@ -335,14 +336,13 @@ TEST(MenuSelect, BadAreaAndNoItemsKeepEndCodeAndItem) {
         {"right left of left", 30, 6, 11, 9, menu_bad_area},
         {"blank rows only", 11, 15, 30, 20, menu_no_items},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(menu_select(c.left, c.top, c.right, c.bottom, 0, normal, highlight, 1, 0), c.result)
-            << c.what;
-        EXPECT_EQ(menu_end_key(), 0x3C) << c.what;
-        EXPECT_EQ(menu_item(), 2) << c.what;
-        EXPECT_TRUE(table_is_empty()) << c.what;
-        EXPECT_EQ(sim.attributes(), attributes) << c.what;
-    }
+    for_each_case(cases, [&](const Case& c) {
+        EXPECT_EQ(menu_select(c.left, c.top, c.right, c.bottom, 0, normal, highlight, 1, 0), c.result);
+        EXPECT_EQ(menu_end_key(), 0x3C);
+        EXPECT_EQ(menu_item(), 2);
+        EXPECT_TRUE(table_is_empty());
+        EXPECT_EQ(sim.attributes(), attributes);
+    });
     EXPECT_EQ(menu_select_row(21, 20, 40, 0, normal, highlight, 1, 0), menu_no_items);
     EXPECT_EQ(menu_select_row(21, 26, 40, 0, normal, highlight, 1, 0), menu_bad_area);
     EXPECT_EQ(menu_select_row(41, 4, 40, 0, normal, highlight, 1, 0), menu_bad_area);
