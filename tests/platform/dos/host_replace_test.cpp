@@ -12,6 +12,7 @@
 
 #include "dos_test_dir.h"
 #include "platform/dos/host_replace.h"
+#include "tests/support/cases.h"
 #include "tests/support/permissions_enforced.h"
 
 namespace {
@@ -48,29 +49,29 @@ TEST_F(HostReplace, NewBytesTakeThePlaceOnlyWhenCommitted) {
         {"a new file made", false, true, "new"},
         {"a new file not made", false, false, nullptr},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         std::filesystem::remove("OUT");
         if (c.exists) make_file("OUT", "old bytes");
         HostReplacement r;
         int fd = host_replace_begin("OUT", O_WRONLY | O_CLOEXEC, &r);
-        ASSERT_GE(fd, 0) << c.what;
-        EXPECT_FALSE(r.temporary.empty()) << c.what;
-        EXPECT_EQ('.', r.temporary[0]) << c.what << ": hidden from directory searches";
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(r.temporary.empty());
+        EXPECT_EQ('.', r.temporary[0]) << "hidden from directory searches";
         put(fd, "new");
         // Until then the old bytes are whole.
-        EXPECT_EQ(c.exists ? "old bytes" : "", host_bytes("OUT")) << c.what;
+        EXPECT_EQ(c.exists ? "old bytes" : "", host_bytes("OUT"));
         close(fd);
         if (c.commit)
-            EXPECT_EQ(0, host_replace_commit(&r)) << c.what;
+            EXPECT_EQ(0, host_replace_commit(&r));
         else
             host_replace_abandon(&r);
         if (c.expected) {
-            EXPECT_EQ(c.expected, host_bytes("OUT")) << c.what;
-            EXPECT_EQ(std::vector<std::string>{"OUT"}, names_in(".")) << c.what;
+            EXPECT_EQ(c.expected, host_bytes("OUT"));
+            EXPECT_EQ(std::vector<std::string>{"OUT"}, names_in("."));
         } else {
-            EXPECT_TRUE(names_in(".").empty()) << c.what;
+            EXPECT_TRUE(names_in(".").empty());
         }
-    }
+    });
 }
 
 TEST_F(HostReplace, KeepsPermissionBitsAndOwner) {

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_crt_buffers.h"
 #include "platform/dos_crt.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -294,15 +295,15 @@ TEST_F(DosStreams, OpenModesAndErrno) {
         {"SONG.ASC", "q", dos_einval},
         {"SONG.ASC", "rx", dos_einval},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         dos_errno = 0;
         DosFile* f = dos_fopen(c.name, c.mode);
-        EXPECT_EQ(c.dos_errno == 0, f != nullptr) << c.name << " " << c.mode;
+        EXPECT_EQ(c.dos_errno == 0, f != nullptr) << c.mode;
         if (f)
             dos_fclose(f);
         else
-            EXPECT_EQ(c.dos_errno, dos_errno) << c.name << " " << c.mode;
-    }
+            EXPECT_EQ(c.dos_errno, dos_errno) << c.mode;
+    });
     EXPECT_FALSE(host_exists("*.ASC"));
 
     // "w" empties the file the lookup finds, under its own name.
@@ -412,11 +413,11 @@ TEST_F(DosStreams, AccessTest) {
         {"RW.ASC", 1, -1, dos_einval},
         {"", 0, -1, dos_enoent},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         dos_errno = 0;
-        EXPECT_EQ(c.result, dos_access(c.name, c.mode)) << c.name << " " << c.mode;
-        EXPECT_EQ(c.dos_errno, dos_errno) << c.name << " " << c.mode;
-    }
+        EXPECT_EQ(c.result, dos_access(c.name, c.mode)) << c.mode;
+        EXPECT_EQ(c.dos_errno, dos_errno) << c.mode;
+    });
 }
 
 TEST_F(DosStreams, GetcwdWithDriveAndLimit) {

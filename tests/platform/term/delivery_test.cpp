@@ -9,6 +9,7 @@
 
 #include "platform/term/term_delivery.h"
 #include "platform/term/term_keys.h"
+#include "tests/support/cases.h"
 
 namespace {
 // The BIOS buffer (16 keys) and the mouse driver, as a log of what came.
@@ -58,7 +59,7 @@ std::string letters(int count) {
 }
 
 void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         TermDecoder decoder;
         TermDelivery delivery;
         Machine machine;
@@ -77,9 +78,9 @@ void run_cases(const std::vector<Case>& cases) {
                 for (const TermEvent& event : events) delivery.take(event, machine);
             }
         }
-        EXPECT_EQ(joined(looks, " / "), joined(c.looks, " / ")) << c.what;
-        EXPECT_EQ(delivery.held(), c.held_after) << c.what;
-    }
+        EXPECT_EQ(joined(looks, " / "), joined(c.looks, " / "));
+        EXPECT_EQ(delivery.held(), c.held_after);
+    });
 }
 
 const std::string press = "\x1b[<0;5;5M", release = "\x1b[<0;5;5m";

@@ -7,6 +7,7 @@
 
 #include "platform/keys.h"
 #include "platform/term/term_keys.h"
+#include "tests/support/cases.h"
 
 namespace {
 // A step of a case: bytes as one read, or the escape time running out.
@@ -60,12 +61,12 @@ struct Case {
 };
 
 void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         TermDecoder decoder;
         std::vector<std::string> got = decode(decoder, c.steps);
-        EXPECT_EQ(joined(got), joined(c.expected)) << c.what;
-        EXPECT_EQ(decoder.pending(), c.pending_after) << c.what;
-    }
+        EXPECT_EQ(joined(got), joined(c.expected));
+        EXPECT_EQ(decoder.pending(), c.pending_after);
+    });
 }
 }   // namespace
 
