@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mxwin.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ TEST(ImageDecode, CountZeroRunEndsAPlaneEarly) {
          {'Z', 0xAA, 'Z', 0xAA, 'Z', 0xAA, 'Z', 0xAA}},
         {"its value missing: the data end there", {0, 0}, 2, 1, {0xAA, 0xAA, 0xAA, 0xAA}},
     };
-    for (const Case& c : cases) EXPECT_EQ(hex(decode(c.data, c.width, c.height)), hex(c.cells)) << c.what;
+    for_each_case(cases,
+                  [&](const Case& c) { EXPECT_EQ(hex(decode(c.data, c.width, c.height)), hex(c.cells)); });
 }
 
 TEST(ImageDecode, ItemsPastThePlaneAreCutAtItsEnd) {
@@ -160,7 +162,7 @@ TEST(ImageDecode, ItemsPastThePlaneAreCutAtItsEnd) {
         {"no data", {}, {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
         {"attribute plane missing", {3, 0, 'C'}, {'C', 0xAA, 'C', 0xAA, 'C', 0xAA}},
     };
-    for (const Case& c : cases) EXPECT_EQ(hex(decode(c.data, 3, 1)), hex(c.cells)) << c.what;
+    for_each_case(cases, [&](const Case& c) { EXPECT_EQ(hex(decode(c.data, 3, 1)), hex(c.cells)); });
 }
 
 TEST(ImageDecode, HostileDataNeverWritesOutsideTheCells) {

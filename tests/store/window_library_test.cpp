@@ -9,6 +9,7 @@
 #include "mxwin.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 #include "tests/support/window_files.h"
 
 namespace {
@@ -131,13 +132,13 @@ TEST_F(WindowLibrary, HeaderChecks) {
         {"header of no entries", {1, 0, 0, 0}, 0, 0},
         {"header alone", {1, 0}, 0, 0},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         write_file("BAD.WLB", c.file);
         dos_errno = 99;
-        EXPECT_EQ(wl_open("BAD"), c.result) << c.what;
-        EXPECT_EQ(dos_errno, c.error) << c.what;
-        EXPECT_FALSE(wl_find("ANY")) << c.what;
-    }
+        EXPECT_EQ(wl_open("BAD"), c.result);
+        EXPECT_EQ(dos_errno, c.error);
+        EXPECT_FALSE(wl_find("ANY"));
+    });
     EXPECT_EQ(wl_open("MISSING"), -1);
     EXPECT_EQ(dos_errno, dos_enoent);
     EXPECT_EQ(wl_open(std::string(80, 'L').c_str()), -1);

@@ -9,6 +9,7 @@
 #include "mxwin.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 #include "tests/support/window_files.h"
 
 namespace {
@@ -69,12 +70,12 @@ TEST_F(WindowLoad, NameRules) {
         {"SUB", 5, -1},            // SUB.WIN is a directory, never opened as a file
         {"C:NOWHERE", dos_enoent, -1},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         Loaded got = load(c.name);
-        EXPECT_EQ(got.code, c.code) << c.name;
-        EXPECT_EQ(got.column, c.column) << c.name;
-        EXPECT_EQ(dos_errno, c.code) << c.name;
-    }
+        EXPECT_EQ(got.code, c.code);
+        EXPECT_EQ(got.column, c.column);
+        EXPECT_EQ(dos_errno, c.code);
+    });
 }
 
 Bytes with(Bytes record, size_t at, uint8_t value) {

@@ -16,6 +16,7 @@
 #include "mxwin.h"
 #include "platform/cp437.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 #include "tests/support/window_files.h"
 
 namespace {
@@ -246,12 +247,12 @@ TEST_F(Wlbuild, BadSourcesAndFilesAreRefused) {
         {"raw but not a full screen", "window A\nat 0 0\nsize 2 1\nencoding raw\nlegend x 07\n" + good_tail},
         {"text after the attributes", "window A\nat 0 0\nsize 2 1\nlegend x 07\n" + good_tail + "more\n"},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         write_text("bad.win.txt", c.source);
         ToolRun run = wlbuild("build BAD.WLB bad.win.txt");
-        EXPECT_NE(run.status, 0) << c.what;
-        EXPECT_NE(run.err.find("bad.win.txt:"), std::string::npos) << c.what << ": " << run.err;
-    }
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find("bad.win.txt:"), std::string::npos) << run.err;
+    });
     write_text("a.win.txt", "window SAME\nat 0 0\nsize 2 1\nlegend x 07\n" + good_tail);
     write_text("b.win.txt", "window same\nat 0 0\nsize 2 1\nlegend x 07\n" + good_tail);
     ToolRun twice = wlbuild("build T.WLB a.win.txt b.win.txt");
