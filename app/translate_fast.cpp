@@ -117,7 +117,6 @@ size_t format_whole_records(const AppConversion& c, DosFile* input, DosFile* out
     }
 }
 
-inline bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 
 // Eight bytes of the input buffer as one little-endian word.
 inline uint64_t load8(const uint8_t* p) {
