@@ -13,18 +13,12 @@ char input_name[app_name_size];
 char output_name[app_name_size];
 // "Filename error: %s " with the longest name the prompt accepts.
 char message[sizeof "Filename error: " + app_name_size + 1];
-bool failure_reported;
 
 void copy_name(char* dest, const char* src) { snprintf(dest, app_name_size, "%s", src); }
 
 void filename_error(const char* name) {
     snprintf(message, sizeof message, "Filename error: %s ", name);
     app_err_box(message);
-}
-
-void report_in_window(const char* text) {
-    failure_reported = true;
-    app_err_box(text);
 }
 
 void convert(const AppConversion& c) {
@@ -53,15 +47,19 @@ void convert(const AppConversion& c) {
     }
     if (dos_filelength(dos_fileno(input)) == -1) {
         app_err_box("File length error.");
+        dos_fclose_abandon(output);
         dos_fcloseall();
         return;
     }
     int progress = app_msg_box(c.progress);
-    failure_reported = false;
-    app_translate(c, input, output, report_in_window);
+    int result = app_translate(c, input, output, app_err_box);
     if (progress != -1) win_close(progress, 23, 2);
-    // The output is complete on the disk only once it is closed.
-    if (dos_fclose(output) != 0 && !failure_reported) app_err_box(app_write_error);
+    // A translation that stopped leaves an existing output as it was; a
+    // good one is complete on the disk only once it is closed.
+    if (result != 0)
+        dos_fclose_abandon(output);
+    else if (dos_fclose(output) != 0)
+        app_err_box(app_write_error);
     dos_fcloseall();
 }
 
@@ -89,7 +87,6 @@ void app_menu_reset() {
     input_name[0] = '\0';
     output_name[0] = '\0';
     message[0] = '\0';
-    failure_reported = false;
 }
 
 void app_main_window() {

@@ -70,6 +70,8 @@ uint16_t refuse(char* field, const char* text) {
 
 constexpr uint16_t accept = 0xFFFF;
 const char too_long[] = "Filename too long.";
+// A pipe, a device or a socket: never opened, since it could wait for ever.
+const char not_a_file[] = "File is not a disk file.";
 
 }   // namespace
 
@@ -112,6 +114,7 @@ uint16_t app_check_output(char* text, int) {
     }
     if (dos_errno == dos_enoent) return accept;
     if (dos_errno == dos_eacces) return refuse(text, "File does not have write access.");
+    if (dos_errno == dos_enodev) return refuse(text, not_a_file);
     return refuse(text, app_write_error);
 }
 
@@ -123,6 +126,7 @@ uint16_t app_check_input(char* text, int) {
         return refuse(text, app_missing_buf);
     }
     if (dos_errno == dos_eacces) return refuse(text, "File does not have read access.");
+    if (dos_errno == dos_enodev) return refuse(text, not_a_file);
     return refuse(text, "File open error.");
 }
 

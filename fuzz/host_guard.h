@@ -1,5 +1,7 @@
-// The host's open, close and chdir as the DOS layer calls them, for targets
-// linked with -Wl,--wrap=open,--wrap=close,--wrap=chdir: the program is kept
+// The host's open, close, rename and chdir as the DOS layer calls them, for
+// targets linked with -Wl,--wrap=open,--wrap=close,--wrap=rename,--wrap=chdir
+// (a file replaced is written as a new file and renamed over the old one):
+// the program is kept
 // in a directory of its own (a chdir out of it is refused, as for a
 // directory the user may not enter), a file opened for writing outside it
 // is a finding, and what it creates or empties, and what it holds open, is
@@ -22,6 +24,9 @@ inline std::set<std::string> written;                 // files created or emptie
 inline std::map<int, std::pair<dev_t, ino_t>> held;   // descriptors opened, and their files
 inline dev_t library_device = 0;                      // a file that may be emptied while open: the
 inline ino_t library_inode = 0;                       // library (the user may replace it)
+// Called before a rename of `from` over `to` (canonical paths), while
+// `from` still holds its bytes.
+inline void (*on_rename)(const std::string& from, const std::string& to) = nullptr;
 
 inline std::string canonical_of(const char* path) {
     std::error_code ec;
@@ -51,6 +56,7 @@ inline void end_guard() {
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_chdir(const char* path);
 extern "C" int __real_close(int fd);
+extern "C" int __real_rename(const char* from, const char* to);
 
 extern "C" int __wrap_open(const char* path, int flags, ...) {
     using namespace fuzz;
@@ -85,6 +91,18 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
 extern "C" int __wrap_close(int fd) {
     fuzz::held.erase(fd);
     return __real_close(fd);
+}
+
+// A file renamed over another writes that one.
+extern "C" int __wrap_rename(const char* from, const char* to) {
+    using namespace fuzz;
+    if (!root.empty()) {
+        std::string where = canonical_of(to);
+        if (!inside(where)) fail("the program renamed a file outside its directory", where);
+        if (on_rename) on_rename(canonical_of(from), where);
+        written.insert(where);
+    }
+    return __real_rename(from, to);
 }
 
 extern "C" int __wrap_chdir(const char* path) {

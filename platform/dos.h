@@ -26,8 +26,10 @@ void dos_set_vector(uint8_t number, far_handler handler);
 
 // 3Dh open (access: 0 read, 1 write, 2 read and write), 3Ch create (empties),
 // 3Eh close, 3Fh read, 40h write, 42h seek from the start, file length.
-// A directory is never opened or created as a file (5), nor is a read-only
-// file for writing (5); create refuses a name DOS could not hold (wildcards,
+// Only regular files are opened or emptied: a directory, a pipe, a device
+// or a socket is refused (5), and no open ever waits for one; nor is a
+// read-only file opened for writing (5). The length is -1 for anything but
+// a file's handle. Create refuses a name DOS could not hold (wildcards,
 // '"', '<', '>', '|', ':', control characters, an empty name) with 3, and a
 // new file keeps its name as given. A full disk is a short write count, as
 // DOS gives it; a write of 0 bytes ends the file at the file pointer.

@@ -4,14 +4,16 @@
 // Text mode writes "\n" as CR LF and reads CR LF as "\n"; a Ctrl-Z byte ends
 // the text. Binary mode passes bytes through. The end-of-file indicator is
 // set once a read finds no more data, the error indicator once a read or a
-// write fails; neither is cleared but by dos_clearerr.
+// write fails; neither is cleared but by dos_clearerr. Once the error
+// indicator is set, no byte more reaches the file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 // DOS's errno values.
 constexpr int dos_enoent = 2, dos_enotdir = 3, dos_emfile = 4, dos_ebadf = 6, dos_enomem = 12,
-              dos_eacces = 13, dos_eexist = 17, dos_einval = 22, dos_enospc = 28, dos_erange = 34;
+              dos_eacces = 13, dos_eexist = 17, dos_enodev = 19, dos_einval = 22, dos_enospc = 28,
+              dos_erange = 34;
 extern int dos_errno;
 
 constexpr int dos_eof = -1;
@@ -37,7 +39,10 @@ struct DosFile {
 };
 
 // Modes "r", "w", "a", "r+", "w+", "a+", each with 'b' (binary) or 't'
-// (text, the default). Names resolve as dos_open resolves them.
+// (text, the default). Names resolve as dos_open resolves them. "w" and
+// "w+" write a new file, which takes the place of the one named (keeping
+// its permission bits; a link keeps naming it) when the stream is closed
+// with dos_fclose and all its output written.
 DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_errno on failure
 // fdopen(): a stream of this mode ("r" or "w", each with 'b' or 't') on a
 // descriptor the host opened itself (for reading or for writing, as the
@@ -47,7 +52,13 @@ DosFile* dos_fopen(const char* name, const char* mode);   // nullptr with dos_er
 DosFile* dos_fdopen(int fd, const char* mode);
 // dos_eof when the stream's output could not all be written (its error
 // indicator is set) or the handle would not close; the stream is closed.
+// A file opened "w" is then left as it was before.
 int dos_fclose(DosFile* file);
+// Closes a stream whose output is not wanted (a translation that failed):
+// what it holds is not written, and a file opened "w" is left as it was
+// before (a file of several links, written in place, keeps what reached it).
+// dos_eof when the handle would not close.
+int dos_fclose_abandon(DosFile* file);
 
 // The slow halves of the fast paths below.
 int dos_fill(DosFile* file);   // refills; the next byte or dos_eof
@@ -103,14 +114,16 @@ int dos_feof(const DosFile* file);
 int dos_ferror(const DosFile* file);
 void dos_clearerr(DosFile* file);
 int dos_fileno(const DosFile* file);   // the DOS handle
-long dos_filelength(int handle);       // -1 on failure
+long dos_filelength(int handle);       // -1 on failure, and for anything but a file
 int dos_fcloseall();                   // closes every stream the program opened
 
 // The standard output stream (text mode): the DOS console.
 DosFile* dos_stdout();
 
 // access(): mode 0 exists, 2 may be written, 4 may be read, 6 both;
-// 0, or -1 with dos_errno 2 (no such file or directory) or 13 (denied).
+// 0, or -1 with dos_errno 2 (no such file or directory), 13 (denied: a
+// directory among others) or 19 (no disk file: a pipe, a device, a socket,
+// which is never opened).
 int dos_access(const char* name, int mode);
 
 // 1 when `name` is the file open on DOS handle `handle` (the same device

@@ -25,9 +25,10 @@ int dos_access(const char* name, int mode) {
     bool directory = S_ISDIR(r.st.st_mode);
     if (!directory && r.name.empty()) return fail(dos_enoent);
     if (mode == 0) return 0;
-    // A directory is never opened as a file; a read-only file is never
-    // written, root or not.
+    // A directory is never opened as a file, nor anything else that is
+    // not a file; a read-only file is never written, root or not.
     if (directory) return fail(dos_eacces);
+    if (!S_ISREG(r.st.st_mode)) return fail(dos_enodev);
     if ((mode & 2) && (dos_mode_readonly(r.st) || access(r.host.c_str(), W_OK) != 0)) return fail(dos_eacces);
     if ((mode & 4) && access(r.host.c_str(), R_OK) != 0) return fail(dos_eacces);
     return 0;

@@ -20,6 +20,7 @@ int dos_put_slow(uint8_t byte, DosFile* file) {
     crt_start_writing(file);
     bool newline = byte == file->newline_out;
     if (file->unbuffered) {
+        if (file->error) return dos_eof;   // nothing more after a failed write
         static const uint8_t line_end[2] = {'\r', '\n'};
         if (!crt_raw_write(file, newline ? line_end : &byte, newline ? 2 : 1)) {
             file->error = true;

@@ -1,6 +1,8 @@
 // The DOS C runtime's streams: opening and closing, the indicators, and
 // the buffer (64 KiB, straight on the host descriptor) changing between
-// input and output.
+// input and output. A stream opened "w" writes a new file beside the one it
+// names, which takes that one's place only when the stream is closed with
+// all its output written: a failed write never costs the old file.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_crt_internal.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/host_replace.h"
 #include "platform/dos_crt.h"
 #include "platform/host.h"
 
@@ -23,6 +26,7 @@ constexpr uint8_t ctrl_z = 0x1A;
 // DOS's 20 streams of a process, the standard output apart.
 constexpr int stream_count = 20;
 DosFile streams[stream_count];
+HostReplacement replacing[stream_count];   // of the stream of the same index, opened "w"
 DosFile standard_output;
 bool standard_ready = false;
 
@@ -65,9 +69,10 @@ bool parse_mode(const char* mode, char* kind, bool* plus, bool* text) {
     return true;
 }
 
-int open_for(const char* name, char kind, bool plus, bool text, uint16_t* handle) {
+int open_for(const char* name, char kind, bool plus, bool text, HostReplacement* replacement,
+             uint16_t* handle) {
     if (kind == 'r') return dos_open(name, plus ? 2 : 0, handle);
-    if (kind == 'w') return dos_create(name, handle);
+    if (kind == 'w') return dos_create_replacing(name, replacement, handle);
     // Text appended looks at the file's last byte first.
     int rc = dos_open(name, plus || text ? 2 : 1, handle);
     return rc == dos_err_file_not_found ? dos_create(name, handle) : rc;
@@ -153,6 +158,9 @@ bool crt_flush_output(DosFile* f) {
     uint8_t* base = crt_base(f);
     size_t n = static_cast<size_t>(f->write_pos - base);
     f->write_pos = base;
+    // After a failed write no byte more reaches the file: what followed
+    // the failure would stand after a gap.
+    if (f->error) return false;
     if (n == 0) return true;
     if (f->append && f->fd >= 0) lseek(f->fd, 0, SEEK_END);
     if (!crt_raw_write(f, base, n)) {
@@ -197,11 +205,15 @@ DosFile* free_stream() {
     return nullptr;
 }
 
-// The stream `f` on the open handle: its buffer, translation and direction.
+HostReplacement& replacement_of(DosFile* f) { return replacing[f - streams]; }
+
+// The stream `f` on the open handle: its buffer, translation and direction;
+// nullptr (the handle closed) without memory.
 DosFile* start_stream(DosFile* f, uint16_t handle, char kind, bool plus, bool text) {
     uint8_t* buffer = new (std::nothrow) uint8_t[stream_buffer + 1];
     if (!buffer) {
         dos_close(handle);
+        host_replace_abandon(&replacement_of(f));
         dos_errno = dos_enomem;
         return nullptr;
     }
@@ -221,6 +233,25 @@ DosFile* start_stream(DosFile* f, uint16_t handle, char kind, bool plus, bool te
     return f;
 }
 
+// Closes the stream; `keep`: its output is written and a file it replaces
+// takes the new bytes, else neither.
+int close_stream(DosFile* file, bool keep) {
+    if (!crt_usable(file)) {
+        dos_errno = dos_ebadf;
+        return dos_eof;
+    }
+    bool ok = !keep || (crt_flush_output(file) && !file->error);
+    if (dos_close(static_cast<uint16_t>(file->handle)) != 0) ok = false;
+    if (file != &standard_output) {
+        HostReplacement& replacement = replacement_of(file);
+        if (keep && ok && host_replace_commit(&replacement) != 0) ok = false;
+        host_replace_abandon(&replacement);
+        delete[] file->buffer;
+    }
+    *file = DosFile{};
+    return ok ? 0 : dos_eof;
+}
+
 }   // namespace
 
 DosFile* dos_fopen(const char* name, const char* mode) {
@@ -233,7 +264,7 @@ DosFile* dos_fopen(const char* name, const char* mode) {
     DosFile* f = free_stream();
     if (!f) return nullptr;
     uint16_t handle;
-    int rc = open_for(name, kind, plus, text, &handle);
+    int rc = open_for(name, kind, plus, text, &replacement_of(f), &handle);
     if (rc != 0) {
         dos_errno = errno_from_dos(rc);
         return nullptr;
@@ -263,17 +294,9 @@ DosFile* dos_fdopen(int fd, const char* mode) {
     return start_stream(f, handle, kind, plus, text);
 }
 
-int dos_fclose(DosFile* file) {
-    if (!crt_usable(file)) {
-        dos_errno = dos_ebadf;
-        return dos_eof;
-    }
-    bool ok = crt_flush_output(file) && !file->error;
-    if (dos_close(static_cast<uint16_t>(file->handle)) != 0) ok = false;
-    if (file != &standard_output) delete[] file->buffer;
-    *file = DosFile{};
-    return ok ? 0 : dos_eof;
-}
+int dos_fclose(DosFile* file) { return close_stream(file, true); }
+
+int dos_fclose_abandon(DosFile* file) { return close_stream(file, false); }
 
 int dos_fflush(DosFile* file) {
     if (!file) {
@@ -302,16 +325,9 @@ void dos_clearerr(DosFile* file) {
 int dos_fileno(const DosFile* file) { return file->handle; }
 
 long dos_filelength(int handle) {
-    if (handle < 0 || handle > 0xFFFF) {
-        dos_errno = dos_ebadf;
-        return -1;
-    }
-    int fd = dos_host_fd(static_cast<uint16_t>(handle));
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0) return static_cast<long>(st.st_size);
-    if (fd < 0 && dos_file_length(static_cast<uint16_t>(handle)) == 0) return 0;   // a device
-    dos_errno = dos_ebadf;
-    return -1;
+    int32_t length = handle < 0 || handle > 0xFFFF ? -1 : dos_file_length(static_cast<uint16_t>(handle));
+    if (length < 0) dos_errno = dos_ebadf;
+    return length;
 }
 
 int dos_fcloseall() {
@@ -330,8 +346,14 @@ DosFile* dos_stdout() {
     return &standard_output;
 }
 
+void dos_crt_abandon_all() {
+    for (DosFile& s : streams)
+        if (s.open) close_stream(&s, false);
+}
+
 void dos_crt_reset() {
-    dos_fcloseall();
+    // A machine reset closes nothing well.
+    dos_crt_abandon_all();
     standard_ready = false;
     ready_standard_output();
     dos_errno = 0;

@@ -1,6 +1,9 @@
 // DOS file handles on the Linux file system: handles 0 to 4 are the
 // standard devices, the others host descriptors. The read-only attribute is
-// enforced here, for root too, since Linux lets root write any file.
+// enforced here, for root too, since Linux lets root write any file. Only
+// regular files are opened: a pipe, a device or a socket could block the
+// program for good or never end, so each open is made without waiting and
+// what it opened is looked at before it is used.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/host_replace.h"
 #include "platform/pc/pc_internal.h"
 
 namespace {
@@ -105,43 +109,76 @@ int install(int fd, uint8_t access, uint16_t* handle) {
     return dos_err_none;
 }
 
+constexpr int host_access[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+// Never waits in the open itself (a pipe with no writer, say).
+constexpr int open_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// What an open gave, looked at before it is used: a regular file, and one
+// that may be written when it is to be; its reads and writes then wait as
+// a file's do. dos_err_none, or the open is undone.
+int take_opened(int fd, uint8_t access) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (access != 0 && dos_mode_readonly(st)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return dos_err_access_denied;
+    }
+    return dos_err_none;
+}
+
+// The checks of create (3Ch) on the resolved name.
+int create_refusal(const DosResolved& r) {
+    if (r.missing == dos_err_path_not_found) return dos_err_path_not_found;
+    if (r.missing == 0) {
+        // An existing file is emptied, unless it may not be written or is
+        // no file at all.
+        if (r.found_stat && S_ISDIR(r.st.st_mode)) return dos_err_access_denied;
+        if (r.name.empty()) return dos_err_path_not_found;
+        if (r.found_stat && (!S_ISREG(r.st.st_mode) || dos_mode_readonly(r.st))) return dos_err_access_denied;
+    } else if (dos_name_forbidden(r.name)) {
+        return dos_err_path_not_found;   // DOS cannot parse such a name
+    }
+    return dos_err_none;
+}
+
 }   // namespace
 
 int dos_open(const char* path, uint8_t access, uint16_t* handle) {
-    static const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
     if (access > 2) return dos_err_invalid_access;
     if (!*path) return dos_err_path_not_found;
     DosResolved r = dos_resolve(path);
     if (r.missing) return r.missing;
-    if (r.found_stat && S_ISDIR(r.st.st_mode)) return dos_err_access_denied;
+    if (r.found_stat && !S_ISREG(r.st.st_mode))
+        return dos_err_access_denied;   // a directory, a pipe, a device
     if (r.name.empty()) return dos_err_path_not_found;
     if (access != 0 && r.found_stat && dos_mode_readonly(r.st)) return dos_err_access_denied;
-    int fd = open(r.host.c_str(), flags[access] | O_CLOEXEC | O_NOCTTY);
+    int fd = open(r.host.c_str(), host_access[access] | open_flags);
     if (fd < 0) return dos_error_from_host(errno);
     // What was opened decides, should the name have changed since.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (access != 0 && dos_mode_readonly(st))) {
-        close(fd);
-        return dos_err_access_denied;
-    }
-    return install(fd, access, handle);
+    int rc = take_opened(fd, access);
+    return rc != dos_err_none ? rc : install(fd, access, handle);
 }
 
 int dos_create(const char* path, uint16_t* handle) {
     if (!*path) return dos_err_path_not_found;
     DosResolved r = dos_resolve(path);
-    if (r.missing == dos_err_path_not_found) return dos_err_path_not_found;
-    if (r.missing == 0) {
-        // An existing file is emptied, unless it may not be written.
-        if (r.found_stat && S_ISDIR(r.st.st_mode)) return dos_err_access_denied;
-        if (r.name.empty()) return dos_err_path_not_found;
-        if (r.found_stat && dos_mode_readonly(r.st)) return dos_err_access_denied;
-    } else if (dos_name_forbidden(r.name)) {
-        return dos_err_path_not_found;   // DOS cannot parse such a name
-    }
-    int fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (int rc = create_refusal(r)) return rc;
+    int fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags, 0666);
     if (fd < 0) return dos_error_from_host(errno);
-    return install(fd, 2, handle);
+    int rc = take_opened(fd, 2);
+    return rc != dos_err_none ? rc : install(fd, 2, handle);
+}
+
+int dos_create_replacing(const char* path, HostReplacement* replacement, uint16_t* handle) {
+    if (!*path) return dos_err_path_not_found;
+    DosResolved r = dos_resolve(path);
+    if (int rc = create_refusal(r)) return rc;
+    int fd = host_replace_begin(r.host.c_str(), O_RDWR | open_flags, replacement);
+    if (fd < 0) return dos_error_from_host(errno);
+    int rc = take_opened(fd, 2);
+    if (rc == dos_err_none) rc = install(fd, 2, handle);
+    if (rc != dos_err_none) host_replace_abandon(replacement);
+    return rc;
 }
 
 int dos_close(uint16_t handle) {
@@ -226,10 +263,10 @@ int dos_seek(uint16_t handle, uint32_t offset) {
 
 int32_t dos_file_length(uint16_t handle) {
     Handle* h = handle_of(handle);
-    if (!h) return -1;
-    if (h->device != Device::file) return 0;
+    // Only a file has a length: a device or a pipe has none to give.
+    if (!h || h->device != Device::file) return -1;
     struct stat st;
-    if (fstat(h->fd, &st) != 0 || st.st_size > INT32_MAX) return -1;
+    if (fstat(h->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) return -1;
     return static_cast<int32_t>(st.st_size);
 }
 

@@ -42,5 +42,12 @@ inline bool dos_mode_readonly(const struct stat& st) {
 std::string dos_short_name(const char* host_name);
 
 // Between the handle layer and the C runtime.
+struct HostReplacement;
+// Create (3Ch) as the C runtime's "w" streams make it: the new bytes go to
+// a file beside the named one, which takes its place (host_replace_commit)
+// once the stream is closed well. Refuses what dos_create refuses.
+int dos_create_replacing(const char* path, HostReplacement* replacement, uint16_t* handle);
 void dos_crt_reset();
+// The process ends: files being replaced keep their old bytes.
+void dos_crt_abandon_all();
 void dos_find_reset();

@@ -2,10 +2,14 @@
 // from the keyboard, the file-name prompt's checks and its pick list.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/converter.h"
 #include "platform/bios.h"
@@ -13,6 +17,7 @@
 #include "platform/pc/pc_probes.h"
 #include "tests/support/app_run.h"
 #include "tests/support/cases.h"
+#include "tests/support/host_write_fault.h"
 
 namespace {
 
@@ -286,20 +291,134 @@ TEST_F(Program, ReadOnlyFiles) {
     EXPECT_EQ(read_file("OTHER.ASC"), "old");
 }
 
+// The names in the scratch directory, sorted.
+std::vector<std::string> names_here() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A conversion that stops over an existing output leaves that file byte
+// for byte as it was, its mode too, and no other name beside it.
+TEST_F(Program, FailedConversionKeepsTheOldOutput) {
+    struct Case {
+        const char* what;
+        std::string text;   // SONG.ASC, converted back over SONG.INT
+        bool disk_full;
+        const char* message;
+    } cases[] = {
+        {"a typo in the text", seven_line + "     1     2     x     4     5     6     7\r\n", false,
+         "Instrument file read error."},
+        {"a full disk", seven_line + seven_line, true, "File write error."},
+    };
+    for (const Case& c : cases) {
+        AppRun one;
+        Sim& s = one.sim;
+        const std::string original = seven + seven + seven;
+        write_file("SONG.INT", original);
+        chmod("SONG.INT", 0640);
+        write_file("SONG.ASC", c.text);
+        bool shown = false, back_in_menu = false;
+        // Item 2: SONG.ASC back to the binary SONG.INT, replacing it.
+        s.keys({key::down, key::down, key::enter}).type("song.asc").key(key::enter);
+        s.key(key::ctrl('y')).type("song.int").key(key::enter);
+        s.after(1.0).keys({key::left, key::enter});
+        s.after(1.0).check([&] { shown = on_screen(s, c.message); });
+        s.after(1.0).key(key::enter);
+        s.after(1.0).check([&] { back_in_menu = bar_item(s) == 2; });
+        s.key(key::escape);
+        {
+            HostWriteFault full(c.disk_full ? host_write_any_file : -1, 0, ENOSPC, 1 << 30);
+            try {
+                EXPECT_EQ(one.run(), 0) << c.what;
+            } catch (const SimStuck& stuck) {
+                ADD_FAILURE() << c.what << ": " << stuck.what();
+            }
+        }
+        EXPECT_TRUE(shown) << c.what << "\n" << s.dump();
+        EXPECT_TRUE(back_in_menu) << c.what;
+        EXPECT_EQ(read_file("SONG.INT"), original) << c.what;
+        struct stat st;
+        ASSERT_EQ(stat("SONG.INT", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;
+        EXPECT_EQ(names_here(), (std::vector<std::string>{"MX.WLB", "SONG.ASC", "SONG.INT"})) << c.what;
+    }
+}
+
+// The same conversion without the typo replaces the file: its new bytes,
+// its mode kept, and a symbolic link to it still a link.
+TEST_F(Program, GoodConversionReplacesTheOutput) {
+    std::filesystem::create_directory("real");
+    write_file("real/SONG.INT", "old bytes");
+    chmod("real/SONG.INT", 0640);
+    std::filesystem::create_symlink("real/SONG.INT", "SONG.INT");
+    write_file("SONG.ASC", seven_line + seven_line);
+    sim.keys({key::down, key::down, key::enter}).type("song.asc").key(key::enter);
+    sim.key(key::ctrl('y')).type("song.int").key(key::enter);
+    answer({key::left, key::enter});
+    sim.after(1.0).key(key::escape);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file("real/SONG.INT"), seven + seven);
+    EXPECT_TRUE(std::filesystem::is_symlink("SONG.INT"));
+    struct stat st;
+    ASSERT_EQ(stat("real/SONG.INT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(names_here(), (std::vector<std::string>{"MX.WLB", "SONG.ASC", "SONG.INT", "real"}));
+}
+
 TEST_F(Program, WriteErrorIsShown) {
     write_file("SONG.INT", seven);
     bool shown = false, back_in_menu = false;
     sim.key(key::enter).type("song").key(key::enter);
-    // The final '.' keeps ".ASC" off: the name is the device itself.
-    sim.key(key::ctrl('y')).type("\\dev\\full.").key(key::enter);
-    answer({key::left, key::enter});   // replace it: yes
+    sim.key(key::enter);
     look([&] { shown = on_screen(sim, "File write error."); });
     answer({key::enter});
     look([&] { back_in_menu = bar_item(sim) == 0 && !on_screen(sim, "File name"); });
     sim.key(key::escape);
-    EXPECT_EQ(run(), 0);
+    {
+        HostWriteFault full(host_write_any_file, 0, ENOSPC, 1 << 30);
+        EXPECT_EQ(run(), 0);
+    }
     EXPECT_TRUE(shown) << pc_console_transcript();
     EXPECT_TRUE(back_in_menu);
+    EXPECT_FALSE(file_exists("SONG.ASC")) << "a failed conversion makes no new file";
+}
+
+// A pipe, a device or a socket named in the prompt is refused there, with
+// the user still in the field; nothing waits on it and the program goes on.
+TEST_F(Program, NamesThatAreNoFilesAreRefusedInThePrompt) {
+    ASSERT_EQ(mkfifo("PIPE.INT", 0666), 0);
+    write_file("SONG.INT", seven);
+    struct Step {
+        const char* typed;
+        bool output;   // typed in the output prompt
+    } steps[] = {{"pipe", false}, {"\\dev\\zero.", false}, {"pipe.int", true}, {"\\dev\\null.", true}};
+    bool refused[4] = {}, in_field[4] = {};
+    sim.key(key::enter);
+    for (int i = 0; i < 4; ++i) {
+        const Step& step = steps[i];
+        if (i == 2) sim.key(key::ctrl('y')).type("song").key(key::enter);   // the input accepted
+        sim.key(key::ctrl('y')).type(step.typed).key(key::enter);
+        look([&, i] { refused[i] = on_screen(sim, "File is not a disk file."); });
+        answer({key::enter});
+        look([&, i, step] {
+            in_field[i] =
+                row_of(sim, step.output ? "ASCII Instrument file:" : "Binary Instrument file:") != -1;
+        });
+    }
+    sim.key(key::escape);
+    look([&] {});
+    sim.key(key::escape);
+    EXPECT_EQ(run(), 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(refused[i]) << steps[i].typed;
+        EXPECT_TRUE(in_field[i]) << steps[i].typed;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat("PIPE.INT", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Program, OutputNamingTheInputIsRefused) {

@@ -95,6 +95,21 @@ TEST(Startup, NoLibrary) {
     EXPECT_EQ(bios_cursor_column(), 26);
 }
 
+// A library that is no file (a pipe nobody writes, a device) is refused
+// at once, as a missing one is: the start never waits on it.
+TEST(Startup, LibraryThatIsNoFile) {
+    for (const char* library : {"pipe", "/dev/zero"}) {
+        AppRun app({}, false);
+        if (std::string(library) == "pipe") {
+            ASSERT_EQ(mkfifo("MX.WLB", 0666), 0);
+        } else {
+            std::filesystem::create_symlink(library, "MX.WLB");
+        }
+        EXPECT_EQ(app.run(), 0) << library;
+        EXPECT_STREQ(pc_console_transcript(), "\nCan't open window library!\n") << library;
+    }
+}
+
 TEST(Startup, MelodaxTooLongGivesTheMessage) {
     AppRun app;
     setenv("MELODAX", std::string(200, 'M').c_str(), 1);

@@ -2,6 +2,7 @@
 // emulated DOS streams.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/dos_crt.h"
 #include "tests/support/app_run.h"
 #include "tests/support/cases.h"
+#include "tests/support/host_write_fault.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ struct Outcome {
 };
 
 using TranslateFn = int (*)(const AppConversion&, DosFile*, DosFile*, app_report_fn, AppBadText*);
+
+// An output name for run(): OUT, where every write fails as on a full disk.
+const char full_disk[] = "<full disk>";
 
 class Translate : public ::testing::Test {
 protected:
@@ -43,17 +48,21 @@ protected:
     Outcome run_file(int item, const char* input_name, const char* output_name, TranslateFn translate) {
         const AppConversion& c = app_conversions[item];
         reports.clear();
+        bool disk_full = strcmp(output_name, full_disk) == 0;
+        if (disk_full) output_name = "OUT";
         DosFile* in = dos_fopen(input_name, c.input_mode);
         DosFile* out = dos_fopen(output_name, c.output_mode);
         EXPECT_NE(in, nullptr);
         EXPECT_NE(out, nullptr);
         if (in == nullptr || out == nullptr) return {"", -99, {}};
         AppBadText bad;
-        int result = translate(c, in, out, record_report, &bad);
-        dos_fcloseall();
-        // /dev/full reads as endless zeros: only real files are read back.
-        bool device = strncmp(output_name, "/dev/", 5) == 0;
-        return {device ? "" : read_file(output_name), result, reports, bad};
+        int result;
+        {
+            HostWriteFault full(disk_full ? out->fd : -1, 0, ENOSPC, 1 << 30);
+            result = translate(c, in, out, record_report, &bad);
+            dos_fcloseall();
+        }
+        return {read_file(output_name), result, reports, bad};
     }
 };
 
@@ -322,7 +331,7 @@ TEST_F(Translate, WriteErrorIsReported) {
         if (item == 2) {
             for (int i = 0; i < 20000; ++i) input += "     1     2     3     4     5     6     7\r\n";
         }
-        Outcome o = run(item, input, "/dev/full");
+        Outcome o = run(item, input, full_disk);
         EXPECT_EQ(o.result, -1) << item;
         ASSERT_EQ(o.reports.size(), 1u) << item;
         EXPECT_EQ(o.reports[0], "File write error.") << item;
@@ -330,7 +339,7 @@ TEST_F(Translate, WriteErrorIsReported) {
 }
 
 TEST_F(Translate, SmallOutputFailsWhenFlushed) {
-    Outcome o = run(1, words({1, 2, 3}), "/dev/full");
+    Outcome o = run(1, words({1, 2, 3}), full_disk);
     EXPECT_EQ(o.result, -1);
     ASSERT_EQ(o.reports.size(), 1u);
     EXPECT_EQ(o.reports[0], "File write error.");
@@ -388,7 +397,7 @@ TEST_F(Translate, FastPathAsThePlainOne) {
         for (int item : {0, 1}) inputs.push_back({"binary of " + std::to_string(n), item, bytes_of(n, 3)});
     for (int item : {0, 1, 2, 3}) {
         inputs.push_back({"a read that always fails", item, "", "/proc/self/mem"});
-        inputs.push_back({"a full disk", item, item < 2 ? bytes_of(140000, 7) : filler, "IN", "/dev/full"});
+        inputs.push_back({"a full disk", item, item < 2 ? bytes_of(140000, 7) : filler, "IN", full_disk});
     }
     for (const Input& input : inputs) {
         write_file("IN", input.bytes);

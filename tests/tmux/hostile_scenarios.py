@@ -1,6 +1,6 @@
 """MX2ASC in tmux under a hostile terminal: resized while a window is being
-drawn, closed while a window is being drawn, and SIGTERM while a conversion
-is writing. The program runs in a temporary directory with MELODAX at the
+drawn, closed while a window is being drawn, SIGTERM while a conversion is
+under way, and a named pipe typed as a file name. The program runs in a temporary directory with MELODAX at the
 build directory's MX.WLB."""
 import os
 import signal
@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_scenarios import program, wait_menu  # noqa: E402
-from tmux_pane import Failure, Pane, main  # noqa: E402
+from tmux_pane import Failure, Pane, main, wait_file  # noqa: E402
 
 # Any part of a window's double frame.
 FRAME = "\u2550"
@@ -65,29 +65,34 @@ def closed_mid_effect(args):
 
 
 def sigterm_mid_conversion(args):
-    """SIGTERM while the translation is held up writing its output (a FIFO
-    that nobody reads): the terminal is restored and the input is as it was."""
+    """SIGTERM while a conversion waits in its error window (bad text in the
+    middle of the input, over an existing output): the terminal is restored,
+    the input is as it was, and so is the output it was replacing."""
     with Pane("sigterm-conversion") as pane:
-        song = os.path.join(pane.dir, "SONG.INT")
-        data = bytes((i * 7919 + i // 251) & 0xFF for i in range(14 * 40000))
+        song = os.path.join(pane.dir, "SONG.ASC")
+        line = b"     1     2     3     4     5     6     7\r\n"
+        data = line * 20000 + b"     1     x\r\n" + line
         with open(song, "wb") as f:
             f.write(data)
+        out = os.path.join(pane.dir, "OUT.PRN")
+        old = bytes(range(256)) * 8
+        with open(out, "wb") as f:
+            f.write(old)
         before = os.stat(song)
-        os.mkfifo(os.path.join(pane.dir, "OUT.ASC"))
         pane.run(pane.recording_pid(program(args)))
         pid = pane.pid()
         wait_menu(pane)
+        pane.keys("Down", "Down", "Enter")
+        pane.wait_text("ASCII Instrument file:")
+        pane.text("song.asc")
         pane.keys("Enter")
-        pane.wait_text("Binary Instrument file:")
-        pane.text("song")
-        pane.keys("Enter")
-        pane.wait_text("SONG.ASC")
+        pane.wait_text("SONG.PRN")
         pane.keys("C-y")
         pane.text("out")
         pane.keys("Enter")
         pane.wait_text("File already exists. Replace?")
         pane.keys("Left", "Enter")
-        pane.wait_text("Translating instrument file ...")
+        pane.wait_text("Instrument file read error.")
         os.kill(pid, signal.SIGTERM)
         pane.wait_exit(128 + signal.SIGTERM)
         after = os.stat(song)
@@ -96,8 +101,41 @@ def sigterm_mid_conversion(args):
                 raise Failure("the input changed")
         if after.st_mtime_ns != before.st_mtime_ns or after.st_size != before.st_size:
             raise Failure("the input was written to")
+        with open(out, "rb") as f:
+            if f.read() != old:
+                raise Failure("the output it was replacing changed")
+
+
+def pipe_in_prompt(args):
+    """A named pipe nobody writes, typed as the input: the prompt refuses it
+    with its message at once, the user stays in the field, and the program
+    goes on to convert a real file."""
+    with Pane("pipe-in-prompt") as pane:
+        os.mkfifo(os.path.join(pane.dir, "PIPE.INT"))
+        with open(os.path.join(pane.dir, "SONG.INT"), "wb") as f:
+            f.write(bytes([1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0]))
+        pane.run(program(args))
+        wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text("pipe")
+        pane.keys("Enter")
+        pane.wait_text("File is not a disk file.")
+        pane.keys("Enter")
+        pane.wait_for(lambda s: "File is not a disk file." not in s and "Binary Instrument file:" in s,
+                      "back in the field")
+        pane.keys("C-y")
+        pane.text("song")
+        pane.keys("Enter")
+        pane.wait_text("SONG.ASC")
+        pane.keys("Enter")
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+        wait_file(os.path.join(pane.dir, "SONG.ASC"),
+                  b"     1     2     3     4     5     6     7\r\n\r\n")
 
 
 if __name__ == "__main__":
     main({"resize": resized_mid_effect, "close": closed_mid_effect,
-          "sigterm_conversion": sigterm_mid_conversion})
+          "sigterm_conversion": sigterm_mid_conversion, "pipe_in_prompt": pipe_in_prompt})

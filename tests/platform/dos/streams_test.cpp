@@ -4,11 +4,14 @@
 #include <random>
 #include <string>
 
+#include <cerrno>
+
 #include "dos_test_dir.h"
 #include "platform/dos.h"
 #include "platform/dos/dos_crt_buffers.h"
 #include "platform/dos_crt.h"
 #include "tests/support/cases.h"
+#include "tests/support/host_write_fault.h"
 
 namespace {
 
@@ -237,22 +240,34 @@ TEST_F(DosStreams, OutputFormattedInPlace) {
 
 TEST_F(DosStreams, ErrorIndicator) {
     // A full disk: the error shows at the latest when the output is flushed.
-    DosFile* full = dos_fopen("/dev/full", "w");
+    DosFile* full = dos_fopen("full.asc", "w");
     ASSERT_NE(nullptr, full);
-    dos_fputs("     1     2\n", full);
-    EXPECT_EQ(dos_eof, dos_fflush(full));
-    EXPECT_EQ(1, dos_ferror(full));
-    EXPECT_EQ(dos_eof, dos_fclose(full));
+    {
+        HostWriteFault disk(full->fd, 0, ENOSPC, 1000);
+        dos_fputs("     1     2\n", full);
+        EXPECT_EQ(dos_eof, dos_fflush(full));
+        EXPECT_EQ(1, dos_ferror(full));
+        EXPECT_EQ(dos_eof, dos_fclose(full));
+    }
 
-    full = dos_fopen("\\dev\\full", "wb");
+    full = dos_fopen("full.int", "wb");
     ASSERT_NE(nullptr, full);
-    for (int i = 0; i < 100000; ++i) dos_write_word(full, static_cast<int16_t>(i));
-    EXPECT_EQ(1, dos_ferror(full));   // the buffer filled and could not be written
-    EXPECT_EQ(dos_eof, dos_fclose(full));
+    {
+        HostWriteFault disk(full->fd, 0, ENOSPC, 1000);
+        for (int i = 0; i < 100000; ++i) dos_write_word(full, static_cast<int16_t>(i));
+        EXPECT_EQ(1, dos_ferror(full));   // the buffer filled and could not be written
+        EXPECT_EQ(dos_eof, dos_fclose(full));
+    }
 
-    full = dos_fopen("/dev/full", "w");
-    dos_fputc('x', full);
-    EXPECT_EQ(dos_eof, dos_fclose(full));   // no flush before: fclose still tells
+    full = dos_fopen("full.asc", "w");
+    {
+        HostWriteFault disk(full->fd, 0, ENOSPC, 1000);
+        dos_fputc('x', full);
+        EXPECT_EQ(dos_eof, dos_fclose(full));   // no flush before: fclose still tells
+    }
+    // A failed "w" leaves no file where there was none.
+    EXPECT_FALSE(host_exists("full.asc"));
+    EXPECT_FALSE(host_exists("full.int"));
 
     // A read that fails (the unmapped first page of the process's own
     // memory) sets the error indicator, not the end of file.
@@ -273,6 +288,103 @@ TEST_F(DosStreams, ErrorIndicator) {
     dos_clearerr(f);
     EXPECT_EQ(0, dos_ferror(f));
     EXPECT_EQ(0, dos_fclose(f));
+}
+
+// One write fails (a passing fault of the disk) and the stream goes on
+// being written: the file holds exactly what reached it before the
+// failure, with nothing after it, not at a later flush, not at close.
+TEST_F(DosStreams, NothingReachesTheFileAfterAWriteError) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool linked;   // a second hard link: "w" writes in place
+    } cases[] = {
+        {"read and write", "r+b", false},
+        {"append", "ab", false},
+        {"text append", "a", false},
+        {"create over a linked file", "wb", true},
+    };
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += static_cast<char>('a' + i % 26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_file("out.int", "");
+        if (c.linked) {
+            ASSERT_EQ(0, link("out.int", "other.int"));
+        }
+        DosFile* f = dos_fopen("OUT.INT", c.mode);
+        ASSERT_NE(nullptr, f);
+        {
+            HostWriteFault fault(f->fd, 1000, EIO);
+            dos_fwrite(bytes.data(), 1, bytes.size(), f);   // the first buffer full goes out
+            EXPECT_EQ(1, host_write_failures());
+            EXPECT_EQ(1, dos_ferror(f));
+            dos_fputs("later", f);
+            for (int i = 0; i < 10; ++i) dos_write_word(f, 0x4242);
+            EXPECT_EQ(dos_eof, dos_fflush(f));
+            EXPECT_EQ(dos_eof, dos_fclose(f));
+        }
+        EXPECT_EQ(bytes.substr(0, 1000), host_bytes("out.int"));
+        std::filesystem::remove("out.int");
+        std::filesystem::remove("other.int");
+    }
+}
+
+// "w": the file named keeps its bytes until the stream is closed with all
+// its output written; the new bytes are meanwhile in a file no directory
+// search lists.
+TEST_F(DosStreams, CreatingReplacesTheFileOnlyWhenClosedWell) {
+    struct Case {
+        const char* what;
+        bool exists;
+        int close;              // 0 dos_fclose, 1 dos_fclose_abandon, 2 a write error then dos_fclose
+        std::string expected;   // the file afterwards; "-": none
+    } cases[] = {
+        {"replaced", true, 0, "new\r\n"}, {"abandoned", true, 1, "old"},
+        {"write error", true, 2, "old"},  {"made", false, 0, "new\r\n"},
+        {"not made", false, 1, "-"},      {"not made after a write error", false, 2, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.exists) make_file("SONG.ASC", "old", 0640);
+        DosFile* f = dos_fopen("song.asc", "w");   // another case: the same file
+        ASSERT_NE(nullptr, f);
+        dos_fputs("new\n", f);
+        dos_fflush(f);
+        EXPECT_EQ(c.exists ? "old" : "", host_exists("SONG.ASC") ? host_bytes("SONG.ASC") : "");
+        DosSearchRecord record;
+        dos_set_dta(&record);
+        int found = 0;
+        for (int rc = dos_find_first("*.*", 0); rc == 0; rc = dos_find_next()) ++found;
+        EXPECT_EQ(c.exists ? 1 : 0, found);
+        if (c.close == 1) {
+            EXPECT_EQ(0, dos_fclose_abandon(f));
+        } else {
+            if (c.close == 2) {
+                HostWriteFault fault(f->fd, 0, EIO);
+                dos_fputs("more", f);
+                dos_fflush(f);
+            }
+            EXPECT_EQ(c.close == 0 ? 0 : dos_eof, dos_fclose(f));
+        }
+        if (c.expected == "-") {
+            EXPECT_FALSE(host_exists("song.asc"));
+            EXPECT_FALSE(host_exists("SONG.ASC"));
+        } else {
+            // A new file has its name as given.
+            EXPECT_EQ(c.expected, host_bytes(c.exists ? "SONG.ASC" : "song.asc"));
+        }
+        if (c.exists) {
+            struct stat st;
+            ASSERT_EQ(0, stat("SONG.ASC", &st));
+            EXPECT_EQ(0640u, st.st_mode & 0777);
+        }
+        int names = 0;
+        for (const auto& e : std::filesystem::directory_iterator(".")) names += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(c.expected == "-" ? 0 : 1, names) << "no other name is left";
+        std::filesystem::remove("SONG.ASC");
+        std::filesystem::remove("song.asc");
+    }
 }
 
 TEST_F(DosStreams, OpenModesAndErrno) {
