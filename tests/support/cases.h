@@ -20,6 +20,16 @@ void for_each_case(const Cases& cases, Label&& label, Check&& check) {
     }
 }
 
+// A key code or an attribute as a label: hex digits, e.g. "1C0D".
+inline std::string hex_label(unsigned value, int digits = 4) {
+    std::ostringstream text;
+    text << std::uppercase << std::hex;
+    text.width(digits);
+    text.fill('0');
+    text << value;
+    return text.str();
+}
+
 template <class Cases, class Check>
 void for_each_case(const Cases& cases, Check&& check) {
     size_t index = 0;
