@@ -114,16 +114,18 @@ TEST(Mxconv, SameBytesAsTheProgramInAllFourDirections) {
                           {"prn2asc", "IN.PRN", "PAGE.ASC"},
                           {"asc2int", "IN.ASC", "BACK.INT"},
                           {"asc2prn", "PAGE.ASC", "BACK.PRN"}};
-    for (const Case& c : cases) {
-        Result r = mxconv({c.direction, c.in, "OUT"});
-        EXPECT_EQ(r.status, 0) << c.direction << r.err;
-        EXPECT_EQ(read_file("OUT"), read_file(c.program_made)) << c.direction;
-        std::remove("OUT");
-        // And through the standard streams.
-        r = mxconv({c.direction, "-", "-"}, c.in);
-        EXPECT_EQ(r.status, 0) << c.direction << r.err;
-        EXPECT_EQ(r.out, read_file(c.program_made)) << c.direction << " through - -";
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.direction; },
+        [&](const Case& c) {
+            Result r = mxconv({c.direction, c.in, "OUT"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read_file("OUT"), read_file(c.program_made));
+            std::remove("OUT");
+            // And through the standard streams.
+            r = mxconv({c.direction, "-", "-"}, c.in);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, read_file(c.program_made)) << "through - -";
+        });
     EXPECT_EQ(read_file("BACK.INT"), binary.substr(0, binary.size() - 1));
 }
 

@@ -44,16 +44,18 @@ TEST(Startup, LibraryPathFromMelodax) {
         {"", cwd + "\\MX"},   // empty: as if not set
         {"C:\\", "C:\\MX"},
     };
-    for (const Case& c : cases) {
-        app_reset();
-        if (c.melodax != nullptr)
-            setenv("MELODAX", c.melodax, 1);
-        else
-            unsetenv("MELODAX");
-        char path[app_name_size];
-        ASSERT_TRUE(app_library_path(path)) << (c.melodax ? c.melodax : "(unset)");
-        EXPECT_EQ(std::string(path), c.path) << (c.melodax ? c.melodax : "(unset)");
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.melodax ? c.melodax : "(unset)"; },
+        [&](const Case& c) {
+            app_reset();
+            if (c.melodax != nullptr)
+                setenv("MELODAX", c.melodax, 1);
+            else
+                unsetenv("MELODAX");
+            char path[app_name_size];
+            ASSERT_TRUE(app_library_path(path));
+            EXPECT_EQ(std::string(path), c.path);
+        });
     unsetenv("MELODAX");
 }
 
