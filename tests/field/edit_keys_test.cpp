@@ -638,7 +638,9 @@ TEST(FieldKeyTable, KeysFindTheirOperations) {
         {0x1619, fld_clear_to_end}, {0x1414, fld_delete_word}, {0x2F16, fld_insert_toggle},
         {0x0E08, fld_backspace},    {0x2207, fld_delete_char}, {0x1117, fld_leave},
     };
-    for (const Case& c : cases) EXPECT_EQ(fld_key_operation(c.key), c.op) << std::hex << c.key;
+    for_each_case(
+        cases, [](const Case& c) { return hex_label(c.key); },
+        [&](const Case& c) { EXPECT_EQ(fld_key_operation(c.key), c.op); });
     // Characters from 20h up are typed.
     for (uint16_t k : {0x3920, 0x1E61, 0x0080, 0x00E0, 0x00FF, 0x537F})
         EXPECT_EQ(fld_key_operation(k), nullptr) << std::hex << k;
@@ -677,9 +679,11 @@ TEST_F(FieldTest, LastPositionIsNeverALiteral) {
         // Moving right off the last digit still goes on past the literal.
         {"(999)", "(123)", false, 1, 3, key::right, 2, 0, key::escape},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.templ) + " " + c.text + " from " + std::to_string(c.field) + ":" +
-                     std::to_string(c.cursor) + " key " + std::to_string(c.key));
+    auto label = [](const Case& c) {
+        return std::string(c.templ) + " " + c.text + " from " + std::to_string(c.field) + ":" +
+               std::to_string(c.cursor) + " key " + std::to_string(c.key);
+    };
+    for_each_case(cases, label, [&](const Case& c) {
         fresh();
         Form form;
         std::vector<FieldDef> fields = {{"ABCDEFGH"}, {c.text, c.templ}};
@@ -692,7 +696,7 @@ TEST_F(FieldTest, LastPositionIsNeverALiteral) {
         EXPECT_EQ(fld_state.cursor, c.at_cursor);
         EXPECT_EQ(fld_last_key(), c.last_key);
         EXPECT_EQ(bios_cursor_column(), 2 + c.at_cursor) << "the screen's cursor";
-    }
+    });
 }
 
 }   // namespace

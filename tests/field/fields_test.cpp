@@ -23,14 +23,16 @@ TEST(FieldTemplate, PicturesAcceptAndStore) {
         {'X', "09aZ.-+ \xE1{", "09AZ.-+ \xE1{"}, {'!', "09aZ.-+ \xE1", "09AZ.-+ \xE1"},
         {'/', "09aZ.-+ \xE1", "~~~~~~~~~"},      {0, "09aZ.-+ \xE1", "09aZ.-+ \xE1"},   // past the template
     };
-    for (const Case& c : cases) {
-        std::string got;
-        for (const char* p = c.typed; *p; ++p) {
-            int r = fld_accept(c.picture, static_cast<uint8_t>(*p));
-            got += r < 0 ? '~' : static_cast<char>(r);
-        }
-        EXPECT_EQ(got, c.stored) << "picture '" << c.picture << "'";
-    }
+    for_each_case(
+        cases, [](const Case& c) { return std::string("picture '") + c.picture + "'"; },
+        [&](const Case& c) {
+            std::string got;
+            for (const char* p = c.typed; *p; ++p) {
+                int r = fld_accept(c.picture, static_cast<uint8_t>(*p));
+                got += r < 0 ? '~' : static_cast<char>(r);
+            }
+            EXPECT_EQ(got, c.stored);
+        });
 }
 
 // Typed scripts on one form: the texts, and what the buffers receive.
@@ -134,15 +136,17 @@ TEST_F(FieldTest, NumericFieldsAreNormalizedWhenDefined) {
         {"#.##", "-   ", "*.00"},
         {"#", "-", "*"},
     };
-    for (const Case& c : cases) {
-        fresh();
-        Form form;
-        form.define({{c.text, c.templ}});
-        ASSERT_EQ(fld_state.count, 1);
-        EXPECT_EQ(working_texts()[0], c.shown) << c.templ << " " << c.text;
-        EXPECT_EQ(shown(3, 2, static_cast<int>(std::strlen(c.shown))), c.shown) << c.templ;
-        EXPECT_TRUE(form.intact());
-    }
+    for_each_case(
+        cases, [](const Case& c) { return std::string(c.templ) + " " + c.text; },
+        [&](const Case& c) {
+            fresh();
+            Form form;
+            form.define({{c.text, c.templ}});
+            ASSERT_EQ(fld_state.count, 1);
+            EXPECT_EQ(working_texts()[0], c.shown);
+            EXPECT_EQ(shown(3, 2, static_cast<int>(std::strlen(c.shown))), c.shown);
+            EXPECT_TRUE(form.intact());
+        });
 }
 
 TEST_F(FieldTest, LongFieldScrollsHorizontally) {
@@ -232,14 +236,16 @@ TEST_F(FieldTest, FirstFieldIsASignedByte) {
         int first, expected;
     };
     const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {200, 2}, {-1, 2}, {127, 2}, {256, 0}, {257, 1}};
-    for (const Case& c : cases) {
-        fresh();
-        Form form;
-        form.define({{"AA"}, {"BB"}, {"CC"}});
-        sim->key(key::escape);
-        fld_read(c.first, 0);
-        EXPECT_EQ(fld_state.current, c.expected) << "first field " << c.first;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return "first field " + std::to_string(c.first); },
+        [&](const Case& c) {
+            fresh();
+            Form form;
+            form.define({{"AA"}, {"BB"}, {"CC"}});
+            sim->key(key::escape);
+            fld_read(c.first, 0);
+            EXPECT_EQ(fld_state.current, c.expected);
+        });
 }
 
 TEST_F(FieldTest, FirstPositionOnALiteralMovesRight) {
