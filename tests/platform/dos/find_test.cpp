@@ -5,6 +5,7 @@
 
 #include "dos_test_dir.h"
 #include "platform/dos.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ TEST_F(DosFind, PatternsAndAttributes) {
         {"*.I", 0, ""},
         {"A*", 0, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.names, search(c.pattern, c.attributes)) << c.pattern;
+    for_each_case(
+        cases, [](const Case& c) { return c.pattern; },
+        [&](const Case& c) { EXPECT_EQ(c.names, search(c.pattern, c.attributes)); });
     int error = 0;
     search("NOPE\\*.*", 0x10, &error);
     EXPECT_EQ(3, error);

@@ -6,6 +6,7 @@
 
 #include "dos_test_dir.h"
 #include "platform/dos.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -81,12 +82,14 @@ TEST_F(DosHandles, OpenErrors) {
         {"RO.INT", 2, 5},   {"SUB", 0, 5},   // a directory is never opened as a file
         {"SUB", 2, 5},      {"C:\\", 0, 5},        {"RW.INT", 3, 12},       {"", 0, 3}, {"*.INT", 0, 2},
     };
-    for (const Case& c : cases) {
-        uint16_t h = 0xFFFF;
-        int rc = dos_open(c.path, c.access, &h);
-        EXPECT_EQ(c.error, rc) << c.path << " access " << int(c.access);
-        if (rc == 0) dos_close(h);
-    }
+    for_each_case(
+        cases, [](const Case& c) { return std::string(c.path) + " access " + std::to_string(c.access); },
+        [&](const Case& c) {
+            uint16_t h = 0xFFFF;
+            int rc = dos_open(c.path, c.access, &h);
+            EXPECT_EQ(c.error, rc);
+            if (rc == 0) dos_close(h);
+        });
     EXPECT_EQ("kept", host_bytes("ro.int"));
 }
 
@@ -112,12 +115,14 @@ TEST_F(DosHandles, CreateRefusals) {
         {"", 3},
         {"NOPE\\NEW.ASC", 3},
     };
-    for (const Case& c : cases) {
-        uint16_t h = 0xFFFF;
-        int rc = dos_create(c.path, &h);
-        EXPECT_EQ(c.error, rc) << c.path;
-        if (rc == 0) dos_close(h);
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.path; },
+        [&](const Case& c) {
+            uint16_t h = 0xFFFF;
+            int rc = dos_create(c.path, &h);
+            EXPECT_EQ(c.error, rc);
+            if (rc == 0) dos_close(h);
+        });
     EXPECT_EQ("kept", host_bytes("ro.int"));
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(root)) {

@@ -6,6 +6,7 @@
 
 #include "dos_test_dir.h"
 #include "platform/dos.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -46,12 +47,14 @@ TEST_F(DosPaths, MapsDosPathsToHostPaths) {
         {"SUB.\\INNER.DAT.", "Sub/Inner.dat", true},   // "NAME." is NAME, no extension
         {"NEW.", "NEW", false},
     };
-    for (const Case& c : cases) {
-        char host[512];
-        bool found = dos_host_path(c.dos.c_str(), host, sizeof host);
-        EXPECT_EQ(c.host, host) << c.dos;
-        EXPECT_EQ(c.found, found) << c.dos;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.dos; },
+        [&](const Case& c) {
+            char host[512];
+            bool found = dos_host_path(c.dos.c_str(), host, sizeof host);
+            EXPECT_EQ(c.host, host);
+            EXPECT_EQ(c.found, found);
+        });
 }
 
 TEST_F(DosPaths, HostPathNeverOverrunsItsBuffer) {
@@ -76,10 +79,12 @@ TEST_F(DosPaths, ChangesTheCurrentDirectory) {
         {"NOPE", 3, "/"},   // a failure leaves it where it was
         {"", 3, "/"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.error, dos_chdir(c.path)) << c.path;
-        EXPECT_EQ(c.now, std::filesystem::current_path().string()) << c.path;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.path; },
+        [&](const Case& c) {
+            EXPECT_EQ(c.error, dos_chdir(c.path));
+            EXPECT_EQ(c.now, std::filesystem::current_path().string());
+        });
     EXPECT_EQ(0, dos_chdir((dos_root() + "\\sub").c_str()));
     EXPECT_EQ(root + "/Sub", std::filesystem::current_path().string());
     EXPECT_EQ(3, dos_chdir("INNER.DAT"));   // a file is no directory
@@ -109,24 +114,26 @@ TEST_F(DosPaths, CurrentDirectoryTooLongForDos) {
         size_t length;
         bool fits;
     } cases[] = {{63, true}, {64, false}, {200, false}};
-    for (const Case& c : cases) {
-        std::string host = root + "/" + std::string(c.length - own - 1, 'd');
-        if (c.length == 200)
-            host = root + "/" + std::string(60, 'e') + "/" + std::string(c.length - own - 62, 'f');
-        make_dir(host);
-        ASSERT_EQ(0, chdir(host.c_str())) << host;
-        char buffer[80];
-        std::memset(buffer, 'z', sizeof buffer);
-        int rc = dos_get_cwd(0, buffer);
-        EXPECT_EQ('z', buffer[64]) << c.length;
-        if (c.fits) {
-            EXPECT_EQ(0, rc);
-            EXPECT_EQ(63u, std::strlen(buffer));
-        } else {
-            EXPECT_NE(0, rc) << c.length;
-            EXPECT_STREQ("", buffer) << c.length;
-        }
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.length; },
+        [&](const Case& c) {
+            std::string host = root + "/" + std::string(c.length - own - 1, 'd');
+            if (c.length == 200)
+                host = root + "/" + std::string(60, 'e') + "/" + std::string(c.length - own - 62, 'f');
+            make_dir(host);
+            ASSERT_EQ(0, chdir(host.c_str())) << host;
+            char buffer[80];
+            std::memset(buffer, 'z', sizeof buffer);
+            int rc = dos_get_cwd(0, buffer);
+            EXPECT_EQ('z', buffer[64]);
+            if (c.fits) {
+                EXPECT_EQ(0, rc);
+                EXPECT_EQ(63u, std::strlen(buffer));
+            } else {
+                EXPECT_NE(0, rc);
+                EXPECT_STREQ("", buffer);
+            }
+        });
 }
 
 TEST_F(DosPaths, EnvironmentAndAttributes) {
@@ -148,13 +155,15 @@ TEST_F(DosPaths, EnvironmentAndAttributes) {
         {"NOPE.TXT", 2, 0},
         {"NOPE\\X.TXT", 3, 0},
     };
-    for (const Case& c : cases) {
-        uint8_t attributes = 0xFF;
-        EXPECT_EQ(c.error, dos_get_attributes(c.path, &attributes)) << c.path;
-        if (c.error == 0) {
-            EXPECT_EQ(c.attributes, attributes) << c.path;
-        }
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.path; },
+        [&](const Case& c) {
+            uint8_t attributes = 0xFF;
+            EXPECT_EQ(c.error, dos_get_attributes(c.path, &attributes));
+            if (c.error == 0) {
+                EXPECT_EQ(c.attributes, attributes);
+            }
+        });
 }
 
 }   // namespace

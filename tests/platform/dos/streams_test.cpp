@@ -60,23 +60,25 @@ TEST_F(DosStreams, TextModeReadsCrLfAndEndsAtCtrlZ) {
         {"\x1a", ""},
         {"", ""},
     };
-    for (const Case& c : cases) {
-        make_file("in.asc", c.raw);
-        DosFile* f = dos_fopen("IN.ASC", "r");
-        ASSERT_NE(nullptr, f);
-        std::string text;
-        for (size_t i = 0; i < c.text.size(); ++i) {
-            int ch = dos_fgetc(f);
-            if (ch == dos_eof) break;
-            text += static_cast<char>(ch);
-        }
-        EXPECT_EQ(show(c.text), show(text)) << show(c.raw);
-        EXPECT_EQ(0, dos_feof(f)) << show(c.raw);   // only a read that finds nothing sets it
-        EXPECT_EQ(dos_eof, dos_fgetc(f)) << show(c.raw);
-        EXPECT_EQ(1, dos_feof(f)) << show(c.raw);
-        EXPECT_EQ(0, dos_ferror(f));
-        EXPECT_EQ(0, dos_fclose(f));
-    }
+    for_each_case(
+        cases, [](const Case& c) { return show(c.raw); },
+        [&](const Case& c) {
+            make_file("in.asc", c.raw);
+            DosFile* f = dos_fopen("IN.ASC", "r");
+            ASSERT_NE(nullptr, f);
+            std::string text;
+            for (size_t i = 0; i < c.text.size(); ++i) {
+                int ch = dos_fgetc(f);
+                if (ch == dos_eof) break;
+                text += static_cast<char>(ch);
+            }
+            EXPECT_EQ(show(c.text), show(text));
+            EXPECT_EQ(0, dos_feof(f));   // only a read that finds nothing sets it
+            EXPECT_EQ(dos_eof, dos_fgetc(f));
+            EXPECT_EQ(1, dos_feof(f));
+            EXPECT_EQ(0, dos_ferror(f));
+            EXPECT_EQ(0, dos_fclose(f));
+        });
 }
 
 TEST_F(DosStreams, TextModeCarriageReturnAtBufferBoundary) {
@@ -88,17 +90,18 @@ TEST_F(DosStreams, TextModeCarriageReturnAtBufferBoundary) {
         {65535, "\r\x1a", "\r"},      {65536, "\r\ny", "\ny"},    {65534, "\r\ny", "\ny"},
         {131071, "\r\n\r\n", "\n\n"}, {131071, "\r\r\n", "\r\n"},
     };
-    for (const Case& c : cases) {
+    auto label = [](const Case& c) { return std::to_string(c.before) + " " + show(c.tail); };
+    for_each_case(cases, label, [&](const Case& c) {
         make_file("big.asc", std::string(c.before, 'x') + c.tail);
         DosFile* f = dos_fopen("big.asc", "rt");
         ASSERT_NE(nullptr, f);
         std::string text = read_all(f);
         EXPECT_EQ(1, dos_feof(f));
         dos_fclose(f);
-        ASSERT_GE(text.size(), c.before) << c.before << show(c.tail);
+        ASSERT_GE(text.size(), c.before);
         EXPECT_EQ(std::string(c.before, 'x'), text.substr(0, c.before));
-        EXPECT_EQ(show(c.text), show(text.substr(c.before))) << c.before << show(c.tail);
-    }
+        EXPECT_EQ(show(c.text), show(text.substr(c.before)));
+    });
 }
 
 // What DOS's text mode makes of raw bytes, one byte at a time.
@@ -170,21 +173,23 @@ TEST_F(DosStreams, WordsAreTwoLittleEndianBytes) {
         {std::string("\x00\x80\xff", 3), {-32768}},
         {std::string("\x00\x80\xff\xff", 4), {-32768, -1}},
     };
-    for (const Case& c : cases) {
-        make_file("w.int", c.bytes);
-        DosFile* f = dos_fopen("W.INT", "r+b");
-        ASSERT_NE(nullptr, f);
-        std::vector<int16_t> words;
-        int16_t w;
-        while (dos_read_word(f, &w)) {
-            EXPECT_EQ(0, dos_feof(f));
-            words.push_back(w);
-        }
-        EXPECT_EQ(c.words, words) << show(c.bytes);
-        EXPECT_EQ(1, dos_feof(f)) << show(c.bytes);
-        EXPECT_EQ(0, dos_ferror(f));
-        dos_fclose(f);
-    }
+    for_each_case(
+        cases, [](const Case& c) { return show(c.bytes); },
+        [&](const Case& c) {
+            make_file("w.int", c.bytes);
+            DosFile* f = dos_fopen("W.INT", "r+b");
+            ASSERT_NE(nullptr, f);
+            std::vector<int16_t> words;
+            int16_t w;
+            while (dos_read_word(f, &w)) {
+                EXPECT_EQ(0, dos_feof(f));
+                words.push_back(w);
+            }
+            EXPECT_EQ(c.words, words);
+            EXPECT_EQ(1, dos_feof(f));
+            EXPECT_EQ(0, dos_ferror(f));
+            dos_fclose(f);
+        });
 
     // A word across the buffer's end.
     std::string big;
@@ -460,15 +465,17 @@ TEST_F(DosStreams, SwitchingBetweenReadingAndWriting) {
         {"r+", 6, "ab\r\ncd\r\nX"},   // at the end of the text
         {"w+", 0, "X"},
     };
-    for (const Case& c : cases) {
-        make_file("rw.asc", "ab\r\ncd\r\n");
-        DosFile* f = dos_fopen("rw.asc", c.mode);
-        ASSERT_NE(nullptr, f) << c.mode;
-        for (int i = 0; i < c.reads; ++i) dos_fgetc(f);
-        dos_fputc('X', f);
-        EXPECT_EQ(0, dos_fclose(f));
-        EXPECT_EQ(show(c.after), show(host_bytes("rw.asc"))) << c.mode << " " << c.reads;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return std::string(c.mode) + ", " + std::to_string(c.reads) + " read"; },
+        [&](const Case& c) {
+            make_file("rw.asc", "ab\r\ncd\r\n");
+            DosFile* f = dos_fopen("rw.asc", c.mode);
+            ASSERT_NE(nullptr, f);
+            for (int i = 0; i < c.reads; ++i) dos_fgetc(f);
+            dos_fputc('X', f);
+            EXPECT_EQ(0, dos_fclose(f));
+            EXPECT_EQ(show(c.after), show(host_bytes("rw.asc")));
+        });
     // Written, then read back through the same stream after a flush.
     DosFile* f = dos_fopen("both.asc", "w+");
     dos_fputs("12\n", f);

@@ -8,6 +8,7 @@
 #include "platform/hardware.h"
 #include "platform/pc/pc_probes.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -38,17 +39,19 @@ TEST(BiosVideo, AdaptersAnswerAsTheirKind) {
         {PcAdapter::cga, 3, 0x10, 0xB800},
         {PcAdapter::ega, 3, 0x03, 0xB800},
     };
-    for (const Case& c : cases) {
-        Sim sim(adapter(c.kind));
-        EXPECT_EQ(bios_get_video_mode(), c.mode) << int(c.kind);
-        EXPECT_EQ(bios_ega_info(0x10), c.bl_after) << int(c.kind);
-        EXPECT_EQ(pc_stats().video_mode_queries, 1u);
-        // The BIOS writes to the adapter's memory, and the sim shows it.
-        bios_teletype('M', 0);
-        EXPECT_EQ(pc_video_memory(c.segment)[0], 'M') << int(c.kind);
-        EXPECT_EQ(sim.ch(0, 0), 'M') << int(c.kind);
-        EXPECT_EQ(sim.screen_uses(), 1);
-    }
+    for_each_case(
+        cases, [](const Case& c) { return "adapter " + std::to_string(static_cast<int>(c.kind)); },
+        [&](const Case& c) {
+            Sim sim(adapter(c.kind));
+            EXPECT_EQ(bios_get_video_mode(), c.mode);
+            EXPECT_EQ(bios_ega_info(0x10), c.bl_after);
+            EXPECT_EQ(pc_stats().video_mode_queries, 1u);
+            // The BIOS writes to the adapter's memory, and the sim shows it.
+            bios_teletype('M', 0);
+            EXPECT_EQ(pc_video_memory(c.segment)[0], 'M');
+            EXPECT_EQ(sim.ch(0, 0), 'M');
+            EXPECT_EQ(sim.screen_uses(), 1);
+        });
     Sim sim;
     EXPECT_EQ(pc_video_memory(0xA000), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -81,18 +82,23 @@ TEST_F(Mouse, RangesInEitherOrderClampThePointer) {
         {40, 16, 1000, 40},
         {24, 24, 1000, 24},
     };
-    for (const Case& c : cases) {
-        mousedrv_reset();
-        mousedrv_set_ratio(8, 8);
-        mousedrv_set_hrange(c.a, c.b);
-        mousedrv_set_vrange(c.a, c.b);
-        read();
-        EXPECT_EQ(x, c.b > c.a ? c.b : c.a) << c.a << ".." << c.b << ": from the centre";
-        mousedrv_motion(c.motion, c.motion);
-        read();
-        EXPECT_EQ(x, c.expected) << c.a << ".." << c.b << " by " << c.motion;
-        EXPECT_EQ(y, c.expected) << c.a << ".." << c.b << " by " << c.motion;
-    }
+    for_each_case(
+        cases,
+        [](const Case& c) {
+            return std::to_string(c.a) + ".." + std::to_string(c.b) + " by " + std::to_string(c.motion);
+        },
+        [&](const Case& c) {
+            mousedrv_reset();
+            mousedrv_set_ratio(8, 8);
+            mousedrv_set_hrange(c.a, c.b);
+            mousedrv_set_vrange(c.a, c.b);
+            read();
+            EXPECT_EQ(x, c.b > c.a ? c.b : c.a) << "from the centre";
+            mousedrv_motion(c.motion, c.motion);
+            read();
+            EXPECT_EQ(x, c.expected);
+            EXPECT_EQ(y, c.expected);
+        });
     mousedrv_set_hrange(0, 24);
     mousedrv_set_pos(100, 0);
     read();

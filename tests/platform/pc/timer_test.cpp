@@ -6,6 +6,7 @@
 #include "platform/hardware.h"
 #include "platform/pc/pc_probes.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -141,17 +142,19 @@ TEST(TimeOfDay, DosClockFromTicks) {
         {65544, 1, 0, 0, 3},   // the first reading of the hour
         {0x1800B0 - 1, 23, 59, 59, 94},
     };
-    for (const Case& c : cases) {
-        PcConfig config;
-        config.start_ticks = c.ticks;
-        Sim sim(config);
-        uint8_t h, m, s, hs;
-        dos_get_time(&h, &m, &s, &hs);
-        EXPECT_EQ(h, c.h) << c.ticks;
-        EXPECT_EQ(m, c.m) << c.ticks;
-        EXPECT_EQ(s, c.s) << c.ticks;
-        EXPECT_EQ(hs, c.hs) << c.ticks;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.ticks; },
+        [&](const Case& c) {
+            PcConfig config;
+            config.start_ticks = c.ticks;
+            Sim sim(config);
+            uint8_t h, m, s, hs;
+            dos_get_time(&h, &m, &s, &hs);
+            EXPECT_EQ(h, c.h);
+            EXPECT_EQ(m, c.m);
+            EXPECT_EQ(s, c.s);
+            EXPECT_EQ(hs, c.hs);
+        });
 }
 
 TEST(TimeOfDay, DosClockStepsAndWrapsAtMidnight) {

@@ -3,6 +3,7 @@
 
 #include "platform/term/term_mouse.h"
 #include "platform/term/term_palette.h"
+#include "tests/support/cases.h"
 
 TEST(TermMouse, MotionBetweenReportsInMickeys) {
     TermMouseTrack track;
@@ -34,10 +35,12 @@ TEST(TermPalette, PcColoursAsTerminalColours) {
         {0, 0, 16},  {1, 4, 19},  {2, 2, 34},  {4, 1, 124},   {6, 3, 130},   // brown, not dark yellow
         {7, 7, 248}, {8, 8, 240}, {9, 12, 63}, {14, 11, 227}, {15, 15, 231},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(term_curses_colour(c.pc), c.curses) << "PC colour " << c.pc;
-        EXPECT_EQ(term_colour_256(c.pc), c.xterm256) << "PC colour " << c.pc;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return "PC colour " + std::to_string(c.pc); },
+        [&](const Case& c) {
+            EXPECT_EQ(term_curses_colour(c.pc), c.curses);
+            EXPECT_EQ(term_colour_256(c.pc), c.xterm256);
+        });
 }
 
 TEST(TermPalette, AttributesAsStyles) {
@@ -54,13 +57,15 @@ TEST(TermPalette, AttributesAsStyles) {
         {0x9F, 16, 15, 4, false, true},   // bit 7 blinks, the background stays 1
         {0x71, 8, 4, 7, false, false},
     };
-    for (const Case& c : cases) {
-        TermStyle style = term_colour_style(c.attribute, c.colours);
-        EXPECT_EQ(style.fg, c.fg) << std::hex << int(c.attribute) << " on " << std::dec << c.colours;
-        EXPECT_EQ(style.bg, c.bg) << std::hex << int(c.attribute) << " on " << std::dec << c.colours;
-        EXPECT_EQ(style.bold, c.bold) << std::hex << int(c.attribute);
-        EXPECT_EQ(style.blink, c.blink) << std::hex << int(c.attribute);
-    }
+    for_each_case(
+        cases, [](const Case& c) { return hex_label(c.attribute, 2) + " on " + std::to_string(c.colours); },
+        [&](const Case& c) {
+            TermStyle style = term_colour_style(c.attribute, c.colours);
+            EXPECT_EQ(style.fg, c.fg);
+            EXPECT_EQ(style.bg, c.bg);
+            EXPECT_EQ(style.bold, c.bold);
+            EXPECT_EQ(style.blink, c.blink);
+        });
 }
 
 TEST(TermPalette, MonochromeAttributes) {
@@ -74,14 +79,14 @@ TEST(TermPalette, MonochromeAttributes) {
         {0x01, false, false, true, false, false},  {0x09, true, false, true, false, false},
         {0x00, false, false, false, false, true},  {0x88, true, true, false, false, true},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         TermStyle style = term_mono_style(c.attribute);
-        EXPECT_EQ(style.bold, c.bold) << std::hex << int(c.attribute);
-        EXPECT_EQ(style.blink, c.blink) << std::hex << int(c.attribute);
+        EXPECT_EQ(style.bold, c.bold);
+        EXPECT_EQ(style.blink, c.blink);
         EXPECT_EQ(style.underline, c.underline) << std::hex << int(c.attribute);
         EXPECT_EQ(style.reverse, c.reverse) << std::hex << int(c.attribute);
         EXPECT_EQ(style.invisible, c.invisible) << std::hex << int(c.attribute);
-    }
+    });
 }
 
 TEST(TermPalette, CursorShapes) {
@@ -93,7 +98,9 @@ TEST(TermPalette, CursorShapes) {
         {0x0607, TermCursor::underline}, {0x0C0D, TermCursor::underline}, {0x000D, TermCursor::block},
         {0x0007, TermCursor::block},     {0x2000, TermCursor::hidden},    {0x200D, TermCursor::hidden},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(static_cast<int>(term_cursor_of_shape(c.shape)), static_cast<int>(c.cursor))
-            << std::hex << c.shape;
+    for_each_case(
+        cases, [](const Case& c) { return hex_label(c.shape); },
+        [&](const Case& c) {
+            EXPECT_EQ(static_cast<int>(term_cursor_of_shape(c.shape)), static_cast<int>(c.cursor));
+        });
 }
