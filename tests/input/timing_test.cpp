@@ -7,6 +7,7 @@
 #include "mxwin.h"
 #include "platform/dos.h"
 #include "platform/sim/sim.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -38,12 +39,15 @@ TEST(ClkDelay, ArgumentsOutOfRangeReturnFFhAtOnce) {
     const Case cases[] = {{0, 60, 0}, {0, 0, 100}, {60, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -5}};
     Sim sim;
     runtime_reset();
-    for (const Case& c : cases) {
+    auto label = [](const Case& c) {
+        return std::to_string(c.minutes) + ":" + std::to_string(c.seconds) + "." +
+               std::to_string(c.hundredths);
+    };
+    for_each_case(cases, label, [&](const Case& c) {
         double before = sim.seconds();
-        EXPECT_EQ(clk_delay(c.minutes, c.seconds, c.hundredths), 0xFF)
-            << c.minutes << ":" << c.seconds << "." << c.hundredths;
+        EXPECT_EQ(clk_delay(c.minutes, c.seconds, c.hundredths), 0xFF);
         EXPECT_EQ(sim.seconds(), before);
-    }
+    });
     double before = sim.seconds();
     EXPECT_EQ(clk_delay(0, 0, 0), 0);
     EXPECT_EQ(sim.seconds(), before);
@@ -78,22 +82,24 @@ TEST(ClkDelay, WaitsEndAcrossMidnightAndLongerWaitsLastTheirTime) {
         {at(23, 58, 30, 0), 1, 45, 0},
         {at(12, 0, 0, 0), 0, 3, 25},
     };
-    for (const Case& c : cases) {
-        auto ticks = ticks_reading(c.from, c.from + 6);
-        ASSERT_TRUE(ticks) << c.from;
-        PcConfig config;
-        config.start_ticks = *ticks;
-        Sim sim(config);
-        runtime_reset();
-        int32_t start = dos_hundredths();
-        double started = sim.seconds();
-        EXPECT_EQ(clk_delay(c.minutes, c.seconds, c.hundredths), 0) << c.from;
-        int32_t delay = (c.minutes * 60 + c.seconds) * 100 + c.hundredths;
-        int32_t elapsed = (dos_hundredths() - start + at(24, 0, 0, 0)) % at(24, 0, 0, 0);
-        EXPECT_GE(elapsed, delay) << c.from;
-        EXPECT_LT(elapsed, delay + 12) << c.from;
-        EXPECT_GE(sim.seconds() - started, (delay - 6) / 100.0) << c.from;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.from; },
+        [&](const Case& c) {
+            auto ticks = ticks_reading(c.from, c.from + 6);
+            ASSERT_TRUE(ticks);
+            PcConfig config;
+            config.start_ticks = *ticks;
+            Sim sim(config);
+            runtime_reset();
+            int32_t start = dos_hundredths();
+            double started = sim.seconds();
+            EXPECT_EQ(clk_delay(c.minutes, c.seconds, c.hundredths), 0);
+            int32_t delay = (c.minutes * 60 + c.seconds) * 100 + c.hundredths;
+            int32_t elapsed = (dos_hundredths() - start + at(24, 0, 0, 0)) % at(24, 0, 0, 0);
+            EXPECT_GE(elapsed, delay);
+            EXPECT_LT(elapsed, delay + 12);
+            EXPECT_GE(sim.seconds() - started, (delay - 6) / 100.0);
+        });
 }
 
 }   // namespace
