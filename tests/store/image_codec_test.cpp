@@ -74,13 +74,15 @@ TEST(ImageEncode, LiteralsEndWhereFiveEqualBytesBegin) {
         // a literal after a run that ends the plane is never written
         {"ZZZZ", {4, 0, 'Z'}},
     };
-    for (const Case& c : cases) {
-        std::string chars = c.chars;
-        Bytes expected = c.plane;
-        int n = static_cast<int>(chars.size());
-        expected.insert(expected.end(), {static_cast<uint8_t>(n), 0, 0x07});
-        EXPECT_EQ(hex(encode(cells_of(chars, 0x07))), hex(expected)) << "characters " << chars;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return "characters " + std::string(c.chars); },
+        [&](const Case& c) {
+            std::string chars = c.chars;
+            Bytes expected = c.plane;
+            int n = static_cast<int>(chars.size());
+            expected.insert(expected.end(), {static_cast<uint8_t>(n), 0, 0x07});
+            EXPECT_EQ(hex(encode(cells_of(chars, 0x07))), hex(expected));
+        });
 }
 
 TEST(ImageEncode, FailsPastTheLimitAndFitsAtIt) {

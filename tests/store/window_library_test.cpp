@@ -107,11 +107,13 @@ TEST_F(WindowLibrary, OpenAddsTheExtensionOnlyWithoutADot) {
     };
     const Case cases[] = {
         {"LIB", "ONE"}, {"LIB.X", "TWO"}, {"LIB.", "THREE"}, {"D.IR/LIB", "FOUR"}, {"D.IR\\LIB", "FOUR"}};
-    for (const Case& c : cases) {
-        ASSERT_EQ(wl_open(c.path), 0) << c.path;
-        EXPECT_EQ(dos_errno, 0);
-        EXPECT_TRUE(wl_find(c.member)) << c.path;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.path; },
+        [&](const Case& c) {
+            ASSERT_EQ(wl_open(c.path), 0);
+            EXPECT_EQ(dos_errno, 0);
+            EXPECT_TRUE(wl_find(c.member));
+        });
     // An empty path closes the library.
     EXPECT_EQ(wl_open(""), 0);
     EXPECT_FALSE(wl_find("ONE"));
@@ -178,13 +180,14 @@ TEST_F(WindowLibrary, TruncatedAndEmptyDirectories) {
     negative[3] = 0x80;   // -32,748 entries
     Bytes zero = file;
     zero[2] = zero[3] = 0;
-    for (const Case& c : {Case{"32,767 entries in 10 bytes", huge}, Case{"negative count", negative},
-                          Case{"count 0", zero}}) {
+    const Case cases[] = {
+        {"32,767 entries in 10 bytes", huge}, {"negative count", negative}, {"count 0", zero}};
+    for_each_case(cases, [&](const Case& c) {
         write_file("ODD.WLB", c.file);
-        ASSERT_EQ(wl_open("ODD"), 0) << c.what;
-        EXPECT_FALSE(wl_find("N100")) << c.what;
-        EXPECT_FALSE(wl_find("ZZZZ")) << c.what;
-    }
+        ASSERT_EQ(wl_open("ODD"), 0);
+        EXPECT_FALSE(wl_find("N100"));
+        EXPECT_FALSE(wl_find("ZZZZ"));
+    });
 }
 
 // The block last read stays in memory: once the search has moved on to a

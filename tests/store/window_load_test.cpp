@@ -115,47 +115,49 @@ std::vector<RecordCase> record_cases() {
         {"valid", good, 0, 0},
         {"one byte longer than its length", longer, 13, 0},
         {"one byte shorter than its length", shorter, 13, 0},
-        {"kind 2", with(good, 0, 2), 13, 13},
-        {"width 0", with(good, 5, 0), 13, 13},
-        {"height 0", with(good, 6, 0), 13, 13},
-        {"width 81", with(with(good, 3, 0), 5, 81), 13, 13},
-        {"height 26", with(with(good, 4, 0), 6, 26), 13, 13},
-        {"off the right edge", with(good, 3, 71), 13, 13},
-        {"off the bottom", with(good, 4, 23), 13, 13},
-        {"header cut short", Bytes(good.begin(), good.begin() + 6), 13, 13},
+        {"kind 2", with(good, rec_kind, 2), 13, 13},
+        {"width 0", with(good, rec_width, 0), 13, 13},
+        {"height 0", with(good, rec_height, 0), 13, 13},
+        {"width 81", with(with(good, rec_column, 0), rec_width, 81), 13, 13},
+        {"height 26", with(with(good, rec_row, 0), rec_height, 26), 13, 13},
+        {"off the right edge", with(good, rec_column, 71), 13, 13},
+        {"off the bottom", with(good, rec_row, 23), 13, 13},
+        {"header cut short", Bytes(good.begin(), good.begin() + record_header_size - 1), 13, 13},
         {"empty", {}, 13, 13},
         {"4,010 bytes", longest, 0, 0},
         {"4,011 bytes, length 4,003: the first 4,010 taken", beyond, 0, -1},
-        {"4,011 bytes, length 4,004", with(with(beyond, 1, 4004 & 0xFF), 2, 4004 >> 8), 13, -1},
+        {"4,011 bytes, length 4,004", with(with(beyond, rec_length, 4004 & 0xFF), rec_length + 1, 4004 >> 8),
+         13, -1},
     };
 }
 
 TEST_F(WindowLoad, WindowFilesAreChecked) {
-    for (const RecordCase& c : record_cases()) {
+    for_each_case(record_cases(), [&](const RecordCase& c) {
         write_file("CASE.WIN", c.record);
         put_back_slot_zero();
-        EXPECT_EQ(win_load("case", 0), c.code) << c.what;
-        EXPECT_EQ(dos_errno, 0) << c.what;
-        EXPECT_EQ(win_col(0), c.code == 0 ? c.record[3] + 1 : -1) << c.what;
-    }
+        EXPECT_EQ(win_load("case", 0), c.code);
+        EXPECT_EQ(dos_errno, 0);
+        EXPECT_EQ(win_col(0), c.code == 0 ? c.record[rec_column] + 1 : -1);
+    });
 }
 
 // The same checks on library members, which are followed by other bytes.
 TEST_F(WindowLoad, LibraryMembersAreChecked) {
-    for (const RecordCase& c : record_cases()) {
-        if (c.member_code < 0) continue;   // a member is read as 4,010 bytes at most
+    for_each_case(record_cases(), [&](const RecordCase& c) {
+        if (c.member_code < 0) return;   // a member is read as 4,010 bytes at most
         Bytes trailer(4020, 0x42);
         write_file("CASE.WLB",
                    make_library({{"AAA", make_record(0, 0, 1, 1)}, {"CASE", c.record}, {"ZZZ", trailer}}));
         ASSERT_EQ(wl_open("CASE"), 0);
         put_back_slot_zero();
         int expected = c.member_code;
-        EXPECT_EQ(win_load("CASE", 0), expected) << c.what;
-        EXPECT_EQ(win_col(0), expected == 0 ? c.record[3] + 1 : -1) << c.what;
-    }
+        EXPECT_EQ(win_load("CASE", 0), expected);
+        EXPECT_EQ(win_col(0), expected == 0 ? c.record[rec_column] + 1 : -1);
+    });
     // A length that claims more than the file holds.
     Bytes good = make_record(5, 4, 10, 3);
-    write_file("CASE.WLB", make_library({{"CASE", with(good, 1, static_cast<uint8_t>(good[1] + 1))}}));
+    write_file("CASE.WLB",
+               make_library({{"CASE", with(good, rec_length, static_cast<uint8_t>(good[rec_length] + 1))}}));
     ASSERT_EQ(wl_open("CASE"), 0);
     EXPECT_EQ(win_load("CASE", 0), 13);
     // An offset past the end of the file.

@@ -5,6 +5,7 @@
 #include "mxwin.h"
 #include "platform/sim/sim.h"
 #include "store_test_util.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -213,17 +214,22 @@ TEST(WindowStoreFull, CaptureThatDoesNotFitEndsWithExitCodeTwo) {
         {0, 4, 2},        {4007, 2000, 0},   // a noisy full screen goes in raw
         {4006, 2000, 2},
     };
-    for (const Case& c : cases) {
-        left_free = c.free;
-        cells_to_capture = c.cells;
-        capture_result = -1;
-        Sim sim;
-        int status = sim.run(fill_then_capture);
-        EXPECT_EQ(status, c.status) << c.free << " bytes free, " << c.cells << " cells";
-        if (c.status == 0) {
-            EXPECT_EQ(capture_result, 0) << c.free << " bytes free";
-        }
-    }
+    for_each_case(
+        cases,
+        [](const Case& c) {
+            return std::to_string(c.free) + " bytes free, " + std::to_string(c.cells) + " cells";
+        },
+        [&](const Case& c) {
+            left_free = c.free;
+            cells_to_capture = c.cells;
+            capture_result = -1;
+            Sim sim;
+            int status = sim.run(fill_then_capture);
+            EXPECT_EQ(status, c.status);
+            if (c.status == 0) {
+                EXPECT_EQ(capture_result, 0);
+            }
+        });
 }
 
 }
