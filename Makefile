@@ -50,10 +50,14 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	sh tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
-# Throughput of the translation against od and fscanf, and its peak memory;
-# the cost of the display effects.
+# Throughput of the translation against od, fscanf and the I/O floor, its
+# peak memory and instructions per value; the cost of the display effects.
+# One CPU of a shared machine (BENCH_CPU), and CPU time, so that other
+# work on the machine moves the figures little; then instructions per value.
+BENCH_CPU ?= 1
 bench: build
-	$(BUILD)/bench_translate $(BUILD)
+	sh bench/instructions.sh $(BUILD)
+	taskset -c $(BENCH_CPU) $(BUILD)/bench_translate $(BUILD)
 	$(BUILD)/bench_effects
 
 # Instructions per value of the translation (valgrind's callgrind, 4 MiB input).

@@ -1,6 +1,8 @@
 // The translation's fast path: whole records go straight from one
-// stream's buffer into the other's, formatted by look-up or scanned as
-// words of eight bytes, while both buffers hold them. A record that lies
+// stream's buffer into the other's while both buffers hold them. Binary
+// to text takes each value's "%6d" field from a table; text to binary
+// checks and reads a whole line of the program's own form at once, with
+// vector instructions where the machine has them. A record that lies
 // across a buffer's end, or text not of the program's own form, goes
 // through the plain record steps (translate.cpp), so every byte, result
 // and report is theirs.
@@ -13,59 +15,36 @@
 #include "platform/dos/dos_crt_buffers.h"
 #include "platform/dos_crt.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
-// A number right-aligned in `columns` characters led by blanks, with its
-// minus sign before the first digit, as a little-endian word (the first
-// column in the lowest byte).
-constexpr uint64_t right_aligned(int number, bool negative, int columns) {
-    uint64_t word = 0;
-    for (int i = 0; i < columns; ++i) word |= uint64_t{' '} << (8 * i);
-    int column = columns - 1;
-    auto put = [&](uint64_t character) {
-        word = (word & ~(uint64_t{0xFF} << (8 * column))) | character << (8 * column);
-        --column;
-    };
-    do {
-        put(static_cast<uint64_t>('0' + number % 10));
-        number /= 10;
-    } while (number > 0);
-    if (negative) put('-');
-    return word;
-}
+// ---- Binary to text ----------------------------------------------------------
 
-// "%6d" made by look-up: a magnitude of 100 or more is its hundreds with
-// the sign, right-aligned in the first four columns, and then its last two
-// digits; one below 100 is a whole field of its own. Some 4 KiB in all.
-struct FieldParts {
-    uint32_t head[2][328];    // [negative][hundreds], hundreds 1..327
-    uint16_t pair[100];       // two digits, "00".."99"
-    uint64_t small[2][100];   // [negative][magnitude], the whole field
-    constexpr FieldParts() : head(), pair(), small() {
-        for (int negative = 0; negative < 2; ++negative) {
-            for (int h = 1; h < 328; ++h)
-                head[negative][h] = static_cast<uint32_t>(right_aligned(h, negative, 4));
-            for (int m = 0; m < 100; ++m) small[negative][m] = right_aligned(m, negative && m > 0, 6);
+// "%6d" of every 16-bit value, by its bits, and CR LF after it: eight bytes
+// an entry, so that a line's fields are stored at six-byte steps and the
+// last field's store lays down the line end too. Half a MiB, built once.
+struct FieldTable {
+    uint64_t entry[65536];
+    FieldTable() {
+        for (int value = -32768; value <= 32767; ++value) {
+            char field[8] = {' ', ' ', ' ', ' ', ' ', ' ', '\r', '\n'};
+            int magnitude = value < 0 ? -value : value, column = 5;
+            do {
+                field[column--] = static_cast<char>('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude > 0);
+            if (value < 0) field[column] = '-';
+            memcpy(&entry[static_cast<uint16_t>(value)], field, 8);
         }
-        for (int i = 0; i < 100; ++i) pair[i] = static_cast<uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
     }
 };
-constexpr FieldParts parts;
 
-// "%6d": right-aligned in six columns; -32768..-10000 fill all six. The
-// field of a value of this magnitude (at most 32768) and sign, as a
-// little-endian word of eight bytes, the field the first six.
-inline uint64_t field_of(uint32_t magnitude, bool negative) {
-    uint32_t hundreds = magnitude / 100, rest = magnitude % 100;
-    return hundreds != 0 ? parts.head[negative][hundreds] | uint64_t{parts.pair[rest]} << 32
-                         : parts.small[negative][rest];
-}
-
-// Writes eight bytes at p; the field is the first six.
-inline void put_value(uint8_t* p, int value) {
-    bool negative = value < 0;
-    uint64_t field = field_of(static_cast<uint32_t>(negative ? -value : value), negative);
-    memcpy(p, &field, 8);
+const FieldTable& field_table() {
+    static const FieldTable table;
+    return table;
 }
 
 // Room a line needs in place: its fields, and the last field's eight-byte
@@ -82,42 +61,68 @@ inline int16_t word_at(const uint8_t* p) {
     return static_cast<int16_t>(bits);
 }
 
-// One record of the input's buffer as its line at `out`; the line's length.
-template <int N>
-inline size_t format_record(const uint8_t* words, uint8_t* out, const DosFile* output) {
-#pragma GCC unroll 8
-    for (int i = 0; i < N; ++i) put_value(out + 6 * i, word_at(words + 2 * i));
-    return 6 * N + dos_line_end(output, out + 6 * N);
-}
-
 // As many whole records as the input's buffer holds and the output's
 // buffer has room for, formatted from one straight into the other. No read
 // and no write happen between them, so neither file's indicators change:
-// looking after the last is looking after each. How many records.
+// looking after the last is looking after each.
 template <int N>
-size_t format_records(DosFile* input, DosFile* output) {
+void format_records(DosFile* input, DosFile* output) {
     uint8_t* out = dos_put_room(output, line_room(N));
-    if (out == nullptr) return 0;
+    if (out == nullptr) return;
+    const uint64_t* entry = field_table().entry;
     size_t ready;
     const uint8_t* words = dos_get_ready(input, &ready);
     size_t records = ready / (2 * N), fit = dos_put_free(output) / line_room(N);
     if (fit < records) records = fit;
+    // Text mode ends a line with CR LF, which the last field's entry holds;
+    // binary mode with the LF alone.
+    uint8_t line_end[2];
+    size_t line = 6 * N + dos_line_end(output, line_end);
     uint8_t* p = out;
-    for (size_t r = 0; r < records; ++r, words += 2 * N) p += format_record<N>(words, p, output);
+    for (size_t r = 0; r < records; ++r, words += 2 * N, p += line) {
+#pragma GCC unroll 8
+        for (int i = 0; i < N; ++i)
+            memcpy(p + 6 * i, &entry[static_cast<uint16_t>(word_at(words + 2 * i))], 8);
+        if (line_end[0] == '\n') p[6 * N] = '\n';
+    }
     dos_get_commit(input, 2 * N * records);
     dos_put_commit(output, static_cast<size_t>(p - out));
-    return records;
 }
 
-size_t format_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
+void format_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
     switch (c.values) {
-        case 7: return format_records<7>(input, output);
-        case 6: return format_records<6>(input, output);
-        default: return 0;
+        case 7: format_records<7>(input, output); break;
+        case 6: format_records<6>(input, output); break;
+        default: break;
     }
 }
 
+// ---- Text to binary: a line of the program's own form --------------------------
+//
+// Every field six columns: blanks, an optional '-' just before the first
+// digit, and digits from there to the sixth column, at least one blank or
+// the sign first; the value within -32768..32767. The general scan reads
+// such a line field by field as exactly these values, since each field
+// starts with a blank or '-', which ends the number before it. A scanner
+// reads the N fields at p as N little-endian words at `out` (sixteen bytes
+// stored there), or says false for anything else, which is the general
+// scan's to read. Bytes up to p + 6 * N + 10 may be looked at.
+//
+// A scanner takes as many whole lines as it can, at most `most`, from p
+// while `end` leaves that much to look at, each followed by the LF that
+// "%*c" takes; how many.
+using LineScanner = size_t (*)(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n);
 
+template <int N, bool (*line)(const uint8_t*, uint8_t*)>
+__attribute__((always_inline)) inline size_t scan_lines(const uint8_t* p, const uint8_t* end, uint8_t* out,
+                                                        size_t most) {
+    size_t lines = 0;
+    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\n'; ++lines, p += 6 * N + 1, out += 2 * N)
+        if (!line(p, out)) break;
+    return lines;
+}
+
+// Without vector instructions: each field as a word of eight bytes.
 // Eight bytes of the input buffer as one little-endian word.
 inline uint64_t load8(const uint8_t* p) {
     uint64_t word;
@@ -185,31 +190,150 @@ inline bool take_own_field(const uint8_t* p, int16_t* value) {
     return true;
 }
 
-// Whole lines of the program's own form read in place, each field by
-// take_own_field and then "%*c" the line end after the last, while the
-// input's buffer holds them and the output's has room for their words
-// (room for two bytes a byte, were the output translating line ends). No
+template <int N>
+bool line_portable(const uint8_t* p, uint8_t* out) {
+    int16_t values[N];
+    for (int i = 0; i < N; ++i)
+        if (!take_own_field(p + 6 * i, &values[i])) return false;
+    for (int i = 0; i < N; ++i) {
+        out[2 * i] = static_cast<uint8_t>(values[i]);
+        out[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(values[i]) >> 8);
+    }
+    return true;
+}
+
+size_t scan_portable(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n) {
+    return n == 7 ? scan_lines<7, line_portable<7>>(p, end, out, most)
+                  : scan_lines<6, line_portable<6>>(p, end, out, most);
+}
+
+#if defined(__x86_64__)
+// With SSE2, which every x86-64 has: two fields in each 16-byte vector,
+// each moved into a lane of eight bytes of its own, all checked at once by
+// byte masks, and their digits combined by multiply-adds.
+struct PairMasks {
+    __m128i fields, first_last, inner, keep;
+};
+
+__attribute__((always_inline)) inline __m128i byte_lanes(uint64_t lane0, uint64_t lane1) {
+    return _mm_set_epi64x(static_cast<long long>(lane1), static_cast<long long>(lane0));
+}
+
+// The fields at p and p + 6 (sixteen bytes readable at p) as two 32-bit
+// values in the low half; what is wrong with them added to `wrong`.
+__attribute__((always_inline)) inline __m128i scan_pair(const uint8_t* p, __m128i keep, __m128i& wrong) {
+    const __m128i six = byte_lanes(0x0000FFFFFFFFFFFFu, 0x0000FFFFFFFFFFFFu);
+    // Columns 0 and 5 of a lane: a digit must not start a field, and must end it.
+    const __m128i first_last = byte_lanes(0x0000FF00000000FFu, 0x0000FF00000000FFu);
+    const __m128i last = byte_lanes(0x0000FF0000000000u, 0x0000FF0000000000u);
+    const __m128i inner = byte_lanes(0x000000FFFFFFFFFFu, 0x000000FFFFFFFFFFu);
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i placed =
+        _mm_or_si128(_mm_and_si128(x, _mm_and_si128(six, _mm_set_epi64x(0, -1))),
+                     _mm_and_si128(_mm_slli_si128(x, 2), _mm_and_si128(six, _mm_set_epi64x(-1, 0))));
+    __m128i t = _mm_sub_epi8(placed, _mm_set1_epi8('0'));
+    __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+    __m128i blank = _mm_cmpeq_epi8(placed, _mm_set1_epi8(' '));
+    __m128i minus = _mm_cmpeq_epi8(placed, _mm_set1_epi8('-'));
+    // Bytes that are none of the three; a digit in the first column or none
+    // in the last; a digit or the sign with no digit after it.
+    __m128i bad = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(digit, blank), minus), six);
+    bad = _mm_or_si128(bad, _mm_and_si128(_mm_xor_si128(digit, last), first_last));
+    bad = _mm_or_si128(
+        bad, _mm_andnot_si128(_mm_srli_epi64(digit, 8), _mm_and_si128(_mm_or_si128(digit, minus), inner)));
+    wrong = _mm_or_si128(wrong, _mm_and_si128(bad, keep));
+    // Columns 1..5 weigh 10000, 1000, 100, 10 and 1 (column 0 is never a digit).
+    const __m128i weights = _mm_set_epi16(0, 0, 1, 10, 100, 1000, 10000, 0);
+    __m128i digits = _mm_and_si128(t, digit), zero = _mm_setzero_si128();
+    __m128i a = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights);
+    __m128i b = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights);
+    __m128i sums = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    // The sign, by arithmetic: a lane's count of '-' (0 or 1) as a mask.
+    __m128i negative = _mm_sad_epu8(_mm_and_si128(minus, _mm_set1_epi8(1)), zero);
+    negative = _mm_sub_epi32(zero, _mm_shuffle_epi32(negative, _MM_SHUFFLE(3, 3, 2, 0)));
+    return _mm_sub_epi32(_mm_xor_si128(sums, negative), negative);
+}
+
+template <int N>
+__attribute__((always_inline)) inline bool line_vectors(const uint8_t* p, uint8_t* out) {
+    const __m128i both = _mm_set1_epi8(-1), first = _mm_set_epi64x(0, -1);
+    __m128i wrong = _mm_setzero_si128();
+    __m128i v01 = scan_pair(p, both, wrong), v23 = scan_pair(p + 12, both, wrong);
+    __m128i v45 = scan_pair(p + 24, both, wrong);
+    __m128i v67 = N == 7 ? _mm_and_si128(scan_pair(p + 36, first, wrong), _mm_set_epi32(0, 0, 0, -1))
+                         : _mm_setzero_si128();
+    __m128i low = _mm_unpacklo_epi64(v01, v23), high = _mm_unpacklo_epi64(v45, v67);
+    // Within 16 bits: the saturating pack then changes nothing.
+    const __m128i top = _mm_set1_epi32(32767), bottom = _mm_set1_epi32(-32768);
+    wrong = _mm_or_si128(wrong, _mm_or_si128(_mm_cmpgt_epi32(low, top), _mm_cmpgt_epi32(high, top)));
+    wrong = _mm_or_si128(wrong, _mm_or_si128(_mm_cmplt_epi32(low, bottom), _mm_cmplt_epi32(high, bottom)));
+    if (_mm_movemask_epi8(wrong) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(low, high));
+    return true;
+}
+
+size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n) {
+    return n == 7 ? scan_lines<7, line_vectors<7>>(p, end, out, most)
+                  : scan_lines<6, line_vectors<6>>(p, end, out, most);
+}
+
+// The same with AVX2's three-operand forms of the same instructions.
+__attribute__((target("avx2"))) size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
+                                                 size_t most, int n) {
+    return n == 7 ? scan_lines<7, line_vectors<7>>(p, end, out, most)
+                  : scan_lines<6, line_vectors<6>>(p, end, out, most);
+}
+#endif
+
+struct Scanner {
+    const char* name;
+    LineScanner scan;
+    bool (*runs_here)();
+};
+
+bool always() { return true; }
+#if defined(__x86_64__)
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+// The best first.
+const Scanner scanners[] = {
+#if defined(__x86_64__)
+    {"avx2", scan_avx2, has_avx2},
+    {"sse2", scan_sse2, always},
+#endif
+    {"portable", scan_portable, always},
+};
+
+LineScanner best_scanner() {
+    for (const Scanner& s : scanners)
+        if (s.runs_here()) return s.scan;
+    return scan_portable;
+}
+
+LineScanner chosen = nullptr;
+
+// Whole lines of the program's own form read in place, each followed by
+// the line end "%*c" takes, while the input's buffer holds them and the
+// output's has room for their words (and the scanner's sixteen bytes). No
 // read meets the end or fails and no write is made, so neither file's
-// indicators change. Stops, with nothing taken of it, at a record that
-// needs the general scan. How many lines.
+// indicators change. Stops, with nothing taken of it, at a line that needs
+// the general scan. How many lines.
 template <int N>
 size_t scan_records(DosFile* input, DosFile* output) {
+    if (chosen == nullptr) chosen = best_scanner();
     size_t ready;
     const uint8_t* start = dos_get_ready(input, &ready);
     const uint8_t* end = start + ready;
-    const uint8_t* p = start;
-    size_t lines = 0;
-    // The record's fields, and the last one's eight bytes read.
-    while (end - p >= static_cast<ptrdiff_t>(line_room(N)) && dos_put_free(output) >= 4 * N) {
-        int16_t record[N];
-        int i = 0;
-        while (i < N && take_own_field(p + 6 * i, &record[i])) ++i;
-        if (i < N || p[6 * N] != '\n') break;
-        dos_write_words(output, record, N);
-        p += 6 * N + 1;
-        ++lines;
-    }
-    dos_get_commit(input, static_cast<size_t>(p - start));
+    // Room there now, with no flush: a write that could fail is the record
+    // steps' to make. A binary output never translates its bytes.
+    if (dos_put_free(output) < 16 || output->newline_out >= 0) return 0;
+    uint8_t* out = dos_put_room(output, 16);
+    size_t most = (dos_put_free(output) - 16) / (2 * N) + 1;
+    size_t lines = chosen(start, end, out, most, N);
+    dos_get_commit(input, lines * (6 * N + 1));
+    dos_put_commit(output, lines * 2 * N);
     return lines;
 }
 
@@ -222,6 +346,28 @@ size_t scan_whole_records(const AppConversion& c, DosFile* input, DosFile* outpu
 }
 
 }   // namespace
+
+const char* const* app_line_scanners() {
+    static const char* names[sizeof scanners / sizeof scanners[0] + 1];
+    int n = 0;
+    for (const Scanner& s : scanners)
+        if (s.runs_here()) names[n++] = s.name;
+    names[n] = nullptr;
+    return names;
+}
+
+bool app_force_line_scanner(const char* name) {
+    if (name == nullptr) {
+        chosen = best_scanner();
+        return true;
+    }
+    for (const Scanner& s : scanners)
+        if (strcmp(s.name, name) == 0 && s.runs_here()) {
+            chosen = s.scan;
+            return true;
+        }
+    return false;
+}
 
 int app_translate_fast(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report,
                        AppBadText* bad) {

@@ -1,7 +1,10 @@
-// Throughput of the record translation against od and a plain fscanf loop,
-// and its peak memory for two sizes of input. Every run is a child process
-// (build/mxconv: the program's own translation over its DOS streams),
-// timed by the wall clock and measured by its ru_maxrss.
+// Throughput of the record translation against od, a plain fscanf loop and
+// the I/O floor (reading the same input and writing as many output bytes,
+// nothing else), and its peak memory for two sizes of input. Every run is a
+// child process (build/mxconv: the program's own translation over its DOS
+// streams), timed by its CPU time (user and system), which a loaded machine
+// disturbs far less than the wall clock; each figure is the median of its
+// runs.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -9,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +28,7 @@ namespace {
 constexpr long long mib = 1024 * 1024;
 
 struct Measure {
-    double seconds;
+    double seconds;   // CPU time, user and system
     long max_rss_kib;
     int status;
 };
@@ -39,7 +42,6 @@ Measure spawn(const std::vector<std::string>& args, const std::string& out = "")
     posix_spawn_file_actions_init(&actions);
     if (!out.empty())
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    auto start = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         perror(argv[0]);
@@ -48,28 +50,29 @@ Measure spawn(const std::vector<std::string>& args, const std::string& out = "")
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
     posix_spawn_file_actions_destroy(&actions);
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
             WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // Each run writes a new file, as the first does: `target` (the output
-// named among the arguments, or none) is removed before every run.
-Measure best_of(int runs, const std::vector<std::string>& args, const std::string& out = "",
-                const std::string& target = "") {
-    if (!target.empty()) remove(target.c_str());
-    Measure best = spawn(args, out);
-    for (int i = 1; i < runs; ++i) {
+// named among the arguments, or none) is removed before every run. The
+// run of median time.
+Measure median_of(int runs, const std::vector<std::string>& args, const std::string& out = "",
+                  const std::string& target = "") {
+    std::vector<Measure> all;
+    for (int i = 0; i < runs; ++i) {
         if (!target.empty()) remove(target.c_str());
-        Measure m = spawn(args, out);
-        if (m.seconds < best.seconds) best = m;
+        all.push_back(spawn(args, out));
+        if (all.back().status != 0) {
+            fprintf(stderr, "bench: %s failed (%d)\n", args[0].c_str(), all.back().status);
+            exit(1);
+        }
     }
-    if (best.status != 0) {
-        fprintf(stderr, "bench: %s failed (%d)\n", args[0].c_str(), best.status);
-        exit(1);
-    }
-    return best;
+    std::sort(all.begin(), all.end(),
+              [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+    return all[all.size() / 2];
 }
 
 void make_binary(const std::string& name, long long bytes, uint32_t seed) {
@@ -96,7 +99,8 @@ double mbs(long long bytes, double seconds) { return static_cast<double>(bytes) 
 
 int main(int argc, char** argv) {
     std::string bin = argc > 1 ? argv[1] : "build";
-    std::string mxconv = bin + "/mxconv", fscanf_loop = bin + "/bench_fscanf";
+    std::string mxconv = bin + "/mxconv", fscanf_loop = bin + "/bench_fscanf",
+                io_floor = bin + "/bench_io_floor";
     const char* tmp = getenv("TMPDIR");
     std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/mxbench-XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) {
@@ -117,27 +121,37 @@ int main(int argc, char** argv) {
                           {"page", "prn2asc", "asc2prn", "PAGE.PRN", 6}};
     bool met = true;
     for (const Kind& k : kinds) {
-        std::string binary = at(k.file), text = at("TEXT.ASC"), back = at("BACK.BIN");
+        std::string binary = at(k.file), text = at("TEXT.ASC"), back = at("BACK.BIN"),
+                    floor = at("FLOOR.OUT");
         make_binary(binary, 64 * mib, k.values);
         long long in_bytes = file_size(binary);
-        // Every side the best of three runs, each writing a new file.
-        Measure ours = best_of(3, {mxconv, "-f", k.to_text, binary, text}, "", text);
-        Measure od = best_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values), binary},
-                             at("OD.TXT"), at("OD.TXT"));
+        Measure ours = median_of(5, {mxconv, "-q", "-f", k.to_text, binary, text}, "", text);
         long long text_bytes = file_size(text);
-        Measure ours_back = best_of(3, {mxconv, "-f", k.to_binary, text, back}, "", back);
+        Measure od =
+            median_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values), binary},
+                      at("OD.TXT"), at("OD.TXT"));
+        Measure floor_out = median_of(5, {io_floor, binary, std::to_string(text_bytes), floor}, "", floor);
+        Measure ours_back = median_of(5, {mxconv, "-q", "-f", k.to_binary, text, back}, "", back);
         Measure scanf =
-            best_of(3, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")}, "", at("SCANF.BIN"));
+            median_of(3, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")}, "", at("SCANF.BIN"));
+        Measure floor_in = median_of(5, {io_floor, text, std::to_string(in_bytes), floor}, "", floor);
         bool same = file_size(back) == in_bytes && file_size(at("SCANF.BIN")) == in_bytes;
         double r1 = od.seconds / ours.seconds, r2 = scanf.seconds / ours_back.seconds;
-        printf("%-10s binary->ASCII %7.1f MB/s   od -t d2 %6.1f MB/s   ratio %5.1fx (target >= 10x)\n",
-               k.name, mbs(in_bytes, ours.seconds), mbs(in_bytes, od.seconds), r1);
-        printf("%-10s ASCII->binary %7.1f MB/s   fscanf   %6.1f MB/s   ratio %5.1fx (target >= 5x)%s\n",
-               k.name, mbs(text_bytes, ours_back.seconds), mbs(text_bytes, scanf.seconds), r2,
-               same ? "" : "   OUTPUT LENGTHS DIFFER");
-        met = met && r1 >= 10 && r2 >= 5 && same;
+        double f1 = ours.seconds / floor_out.seconds, f2 = ours_back.seconds / floor_in.seconds;
+        printf(
+            "%-10s binary->ASCII %7.1f MB/s   od -t d2 %6.1f MB/s   ratio %5.1fx (target >= 20x)   "
+            "%4.2fx the I/O floor's %6.1f MB/s (target <= 1.3x)\n",
+            k.name, mbs(in_bytes, ours.seconds), mbs(in_bytes, od.seconds), r1, f1,
+            mbs(in_bytes, floor_out.seconds));
+        printf(
+            "%-10s ASCII->binary %7.1f MB/s   fscanf   %6.1f MB/s   ratio %5.1fx (target >= 25x)   "
+            "%4.2fx the I/O floor's %6.1f MB/s (target <= 1.6x)%s\n",
+            k.name, mbs(text_bytes, ours_back.seconds), mbs(text_bytes, scanf.seconds), r2, f2,
+            mbs(text_bytes, floor_in.seconds), same ? "" : "   OUTPUT LENGTHS DIFFER");
+        met = met && r1 >= 20 && r2 >= 25 && f1 <= 1.3 && f2 <= 1.6 && same;
         remove(at("OD.TXT").c_str());
         remove(at("SCANF.BIN").c_str());
+        remove(floor.c_str());
         remove(back.c_str());
         if (k.values == 6) remove(text.c_str());
         remove(binary.c_str());
@@ -149,13 +163,13 @@ int main(int argc, char** argv) {
     const long long sizes[2] = {64 * mib, 256 * mib};
     for (int s = 0; s < 2; ++s) {
         make_binary(big, sizes[s], 99);
-        rss[0][s] = best_of(1, {mxconv, "-f", "int2asc", big, "/dev/null"}).max_rss_kib;
+        rss[0][s] = median_of(1, {mxconv, "-q", "-f", "int2asc", big, "/dev/null"}).max_rss_kib;
         // A text of the same size: whole lines of the program's own form.
         FILE* f = fopen(big_text.c_str(), "wb");
         const char line[] = " 12345-32768     0    -7 32767  1000   -42\r\n";
         for (long long done = 0; done < sizes[s]; done += sizeof line - 1) fputs(line, f);
         fclose(f);
-        rss[1][s] = best_of(1, {mxconv, "-f", "asc2int", big_text, "/dev/null"}).max_rss_kib;
+        rss[1][s] = median_of(1, {mxconv, "-q", "-f", "asc2int", big_text, "/dev/null"}).max_rss_kib;
     }
     remove(big.c_str());
     remove(big_text.c_str());

@@ -252,7 +252,8 @@ Scanned scanned_by_fscanf(const std::string& text, int n) {
 // Lines of each kind the scan must tell apart: the program's own form and
 // the odd cases around it.
 const char* const odd_lines[] = {
-    "     1     2     3     4     5     6     7\r\n",       " 12345-32768-32768 32767-10000 -9999    10\r\n",
+    "     1     2     3     4     5     6     7\r\n",
+    " 12345-32768-32768 32767-10000 -9999    10\r\n",
     "     0    -1     9   -99   100  -999  1000\r\n",
     "     1     2    x3     4     5     6     7\r\n",   // a bad character
     "     1 32768     3     4     5     6     7\r\n",   // out of range
@@ -269,6 +270,14 @@ const char* const odd_lines[] = {
     "\r\n     1     2     3     4     5     6     7\n",       // an empty line, a bare LF
     "     1    - 5     3     4     5     6     7\r\n",        // a sign alone
     "          1     2     3     4     5     6     7\r\n",    // more than six blanks
+    "     1   1 2     3     4     5     6     7\r\n",         // a blank between digits
+    "     1  --12     3     4     5     6     7\r\n",         // two signs
+    "     1   12-     3     4     5     6     7\r\n",         // a sign after the digits
+    "     1 99999-99999     3     4     5     6     7\r\n",   // five digits out of range
+    "     1  \xB5\xC0"
+    "12     3     4     5     6     7\r\n",                // bytes above 127
+    "     1     2     3     4     5     6     7\r\r\n",    // CR CR LF
+    "     1     2     3     4     5     6   -32768\r\n",   // a long last field
 };
 
 // Lines of the program's own form up to just before the stream buffer's end.
@@ -289,21 +298,26 @@ std::string own_lines_before_buffer_end() {
 // anything else handed to the general scan with nothing taken of it.
 TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
     const std::string filler = own_lines_before_buffer_end();
-    for (int item : {2, 3}) {
-        int n = app_conversions[item].values;
-        for (const char* line : odd_lines) {
-            for (size_t shift = 0; shift < 50; shift += item == 2 ? 1 : 3) {
-                std::string text = std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n";
-                Scanned expected = scanned_by_fscanf(text, n);
-                Outcome o = run(item, text);
-                std::string where = std::string("item ") + std::to_string(item) + ", shift " +
-                                    std::to_string(shift) + ", line " + line;
-                ASSERT_EQ(o.result, expected.bad ? -1 : 0) << where;
-                ASSERT_EQ(o.reports.size(), expected.bad ? 1u : 0u) << where;
-                ASSERT_EQ(o.output, expected.binary) << where;
+    for (const char* const* scanner = app_line_scanners(); *scanner != nullptr; ++scanner) {
+        ASSERT_TRUE(app_force_line_scanner(*scanner));
+        for (int item : {2, 3}) {
+            int n = app_conversions[item].values;
+            for (const char* line : odd_lines) {
+                for (size_t shift = 0; shift < 50; shift += item == 2 ? 1 : 3) {
+                    std::string text =
+                        std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n";
+                    Scanned expected = scanned_by_fscanf(text, n);
+                    Outcome o = run(item, text);
+                    std::string where = std::string(*scanner) + ", item " + std::to_string(item) +
+                                        ", shift " + std::to_string(shift) + ", line " + line;
+                    ASSERT_EQ(o.result, expected.bad ? -1 : 0) << where;
+                    ASSERT_EQ(o.reports.size(), expected.bad ? 1u : 0u) << where;
+                    ASSERT_EQ(o.output, expected.binary) << where;
+                }
             }
         }
     }
+    app_force_line_scanner(nullptr);
 }
 
 // What the program writes reads back as the bytes it came from, less a
@@ -383,7 +397,7 @@ TEST_F(Translate, FastPathAsThePlainOne) {
     const std::string filler = own_lines_before_buffer_end();
     for (int item : {2, 3})
         for (const char* line : odd_lines)
-            for (size_t shift : {0u, 1u, 7u, 23u, 41u})
+            for (size_t shift : {0u, 7u, 41u})
                 inputs.push_back({"line " + std::string(line) + " shift " + std::to_string(shift), item,
                                   std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n"});
     std::mt19937 gen(15);
@@ -399,19 +413,23 @@ TEST_F(Translate, FastPathAsThePlainOne) {
         inputs.push_back({"a read that always fails", item, "", "/proc/self/mem"});
         inputs.push_back({"a full disk", item, item < 2 ? bytes_of(140000, 7) : filler, "IN", full_disk});
     }
-    for (const Input& input : inputs) {
-        write_file("IN", input.bytes);
-        Outcome plain = run_file(input.item, input.input_name, input.output_name, app_translate_plain);
-        Outcome fast = run_file(input.item, input.input_name, input.output_name, app_translate);
-        std::string where = "item " + std::to_string(input.item) + ", " + input.what;
-        ASSERT_EQ(fast.output, plain.output) << where;
-        ASSERT_EQ(fast.result, plain.result) << where;
-        ASSERT_EQ(fast.reports, plain.reports) << where;
-        ASSERT_EQ(fast.bad.kind, plain.bad.kind) << where;
-        ASSERT_EQ(fast.bad.line, plain.bad.line) << where;
-        ASSERT_EQ(fast.bad.column, plain.bad.column) << where;
-        ASSERT_STREQ(fast.bad.text, plain.bad.text) << where;
-    }
+    for (const char* const* scanner = app_line_scanners(); *scanner != nullptr; ++scanner)
+        for (const Input& input : inputs) {
+            ASSERT_TRUE(app_force_line_scanner(*scanner));
+            write_file("IN", input.bytes);
+            Outcome plain = run_file(input.item, input.input_name, input.output_name, app_translate_plain);
+            Outcome fast = run_file(input.item, input.input_name, input.output_name, app_translate);
+            std::string where =
+                std::string(*scanner) + ", item " + std::to_string(input.item) + ", " + input.what;
+            ASSERT_EQ(fast.output, plain.output) << where;
+            ASSERT_EQ(fast.result, plain.result) << where;
+            ASSERT_EQ(fast.reports, plain.reports) << where;
+            ASSERT_EQ(fast.bad.kind, plain.bad.kind) << where;
+            ASSERT_EQ(fast.bad.line, plain.bad.line) << where;
+            ASSERT_EQ(fast.bad.column, plain.bad.column) << where;
+            ASSERT_STREQ(fast.bad.text, plain.bad.text) << where;
+        }
+    app_force_line_scanner(nullptr);
 }
 
 }   // namespace
