@@ -2,7 +2,11 @@
 //
 // Paths are DOS paths: '\' and '/' both separate; "X:" names the host root
 // ("X:\A" is /A, "X:A" is A relative to the current directory); each
-// component is found exactly or, failing that, case-insensitively. A file
+// component is found exactly or, failing that, case-insensitively. Names
+// are CP437 here and UTF-8 on the host: each name goes to the host as the
+// UTF-8 of its characters, and comes back (search, current directory,
+// environment) in CP437; a host name that is no UTF-8 or holds a character
+// CP437 lacks is never listed. A file
 // whose mode has no write bit is read-only, for root too. Results are DOS
 // error codes: 0 success, 2 file not found, 3 path not found, 4 too many
 // open files, 5 access denied, 6 invalid handle, 0Ch invalid access code,
@@ -75,12 +79,14 @@ int dos_find_next();
 
 // 3Bh change directory, 47h current directory (drive 0: the current drive;
 // the path without drive and leading backslash, empty in the root). A path
-// that does not fit the 64-byte buffer gives 3 and an empty text; a drive
+// that does not fit the 64-byte buffer, or holds a name CP437 cannot
+// hold, gives 3 and an empty text; a drive
 // above 26 gives 0Fh. Every drive is the one host file system.
 int dos_chdir(const char* path);
 int dos_get_cwd(uint8_t drive, char buffer[64]);
 
-// The process environment.
+// The process environment, its value in CP437 where CP437 holds it (each
+// name between separators); valid until the next call.
 const char* dos_getenv(const char* name);
 
 // 43h get attributes.

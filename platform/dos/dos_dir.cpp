@@ -28,8 +28,10 @@ int dos_get_cwd(uint8_t drive, char buffer[64]) {
         if (errno != ERANGE) return dos_err_path_not_found;
     }
     cwd.resize(std::strlen(cwd.c_str()));
-    // DOS gives it without the leading backslash and with '\' between names.
-    std::string text = cwd.size() > 1 ? cwd.substr(1) : "";
+    // DOS gives it without the leading backslash and with '\' between
+    // names, in CP437: a name CP437 cannot hold it cannot give at all.
+    std::string text;
+    if (cwd.size() > 1 && !dos_name_from_host(cwd.c_str() + 1, &text)) return dos_err_path_not_found;
     if (text.size() > 63) return dos_err_path_not_found;
     for (char& c : text)
         if (c == '/') c = '\\';
@@ -37,7 +39,15 @@ int dos_get_cwd(uint8_t drive, char buffer[64]) {
     return dos_err_none;
 }
 
-const char* dos_getenv(const char* name) { return std::getenv(name); }
+// In CP437 where it can be, like every name the host gives; valid until
+// the next call.
+const char* dos_getenv(const char* name) {
+    static std::string value;
+    const char* host = std::getenv(name);
+    if (host == nullptr) return nullptr;
+    value = dos_text_from_host(host);
+    return value.c_str();
+}
 
 int dos_get_attributes(const char* path, uint8_t* attributes) {
     *attributes = 0;

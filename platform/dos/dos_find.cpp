@@ -1,7 +1,8 @@
 // Directory search (find first, find next) into the disk transfer area.
-// Host names become DOS names only when they can be one (8.3, characters
-// DOS allows); they are matched as DOS matches them, a field of 8 and a
-// field of 3 with '?' for any character, regardless of case.
+// Host names become DOS names only when they can be one (UTF-8 of CP437
+// characters, 8.3, characters DOS allows); they are matched as DOS matches
+// them, a field of 8 and a field of 3 with '?' for any character,
+// regardless of case.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <algorithm>
@@ -39,7 +40,7 @@ uint32_t last_id = 0;
 using Fcb = char[11];
 
 // A name or pattern as DOS's 8 + 3 fields: '*' fills the rest of its field
-// with '?', letters in upper case, blanks after the end.
+// with '?', letters folded to their capitals, blanks after the end.
 void to_fields(const std::string& text, Fcb fields) {
     std::memset(fields, ' ', 11);
     if (text == "." || text == "..") {
@@ -56,7 +57,7 @@ void to_fields(const std::string& text, Fcb fields) {
                 std::memset(fields + start[f] + i, '?', width[f] - i);
                 break;
             }
-            fields[start[f] + i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            fields[start[f] + i] = static_cast<char>(dos_fold(static_cast<uint8_t>(c)));
         }
     }
 }
@@ -112,7 +113,7 @@ bool is_host_root(const std::string& dir) {
 // "." and ".." first, then in order of name.
 std::vector<Found> list(const std::string& dir, const Fcb pattern, uint8_t attributes) {
     struct Candidate {
-        std::string dos, host;
+        std::string dos, host, folded;
     };
     std::vector<Candidate> candidates;
     std::vector<Found> out;
@@ -124,7 +125,10 @@ std::vector<Found> list(const std::string& dir, const Fcb pattern, uint8_t attri
     while (dirent* e = readdir(d)) {
         std::string host = e->d_name;
         std::string dos = host == "." || host == ".." ? (root ? "" : host) : dos_short_name(e->d_name);
-        if (!dos.empty()) candidates.push_back({dos, host});
+        if (dos.empty()) continue;
+        std::string folded = dos;
+        for (char& c : folded) c = static_cast<char>(dos_fold(static_cast<uint8_t>(c)));
+        candidates.push_back({dos, host, folded});
     }
     closedir(d);
     // Names that differ only in case are one DOS name: the first in sorted
@@ -132,11 +136,11 @@ std::vector<Found> list(const std::string& dir, const Fcb pattern, uint8_t attri
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         bool a_dot = a.dos[0] == '.', b_dot = b.dos[0] == '.';
         if (a_dot != b_dot) return a_dot;
-        return a.dos != b.dos ? a.dos < b.dos : a.host < b.host;
+        return a.folded != b.folded ? a.folded < b.folded : a.host < b.host;
     });
     for (size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
-        if (i > 0 && candidates[i - 1].dos == c.dos) continue;
+        if (i > 0 && candidates[i - 1].folded == c.folded) continue;
         Fcb fields;
         to_fields(c.dos, fields);
         if (!matches(pattern, fields)) continue;

@@ -1,6 +1,7 @@
 // DOS paths on the Linux file system: '\' and '/' separate, a drive letter
-// names the host root, and names are found regardless of case so that the
-// upper-case names DOS programs make find the user's files.
+// names the host root, names go to the host in UTF-8, and are found
+// regardless of case so that the upper-case names DOS programs make find
+// the user's files.
 #include "platform/dos/dos_path.h"
 
 #include <dirent.h>
@@ -20,13 +21,22 @@ std::string join(const std::string& base, const std::string& name) {
     return base + "/" + name;
 }
 
+// Whether a host name is `name` regardless of case: a DOS name compared
+// as DOS names are, a name in host form by its ASCII letters alone.
+bool same_regardless_of_case(const char* host, const std::string& name, bool host_form) {
+    if (host_form) return strcasecmp(host, name.c_str()) == 0;
+    std::string dos;
+    return dos_name_from_host(host, &dos) && dos_same_name(dos, name);
+}
+
 // The first name in sorted order that equals `name` regardless of case.
 bool find_any_case(const std::string& dir, const std::string& name, std::string* found) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
+    bool host_form = dos_host_form(name);
     bool any = false;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+        if (!same_regardless_of_case(e->d_name, name, host_form)) continue;
         if (!any || std::strcmp(e->d_name, found->c_str()) < 0) *found = e->d_name;
         any = true;
     }
@@ -38,7 +48,7 @@ bool find_any_case(const std::string& dir, const std::string& name, std::string*
 // than "not there" counts as found, so the open reports the host's error.
 bool resolve_component(const std::string& base, const std::string& name, std::string* path) {
     if (dos_name_forbidden(name)) return false;
-    std::string exact = join(base, name);
+    std::string exact = join(base, dos_name_to_host(name));
     struct stat st;
     if (stat(exact.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
         *path = exact;
@@ -87,7 +97,7 @@ DosResolved dos_resolve(const char* dos_path) {
             component = dos_component(component);
             std::string next;
             if (r.missing) {
-                base = join(base, component);
+                base = join(base, dos_name_to_host(component));
             } else if (resolve_component(base, component, &next)) {
                 base = next;
             } else {
@@ -95,7 +105,7 @@ DosResolved dos_resolve(const char* dos_path) {
                 struct stat st;
                 bool in_directory = base.empty() || (stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
                 r.missing = (!*q && in_directory) ? dos_err_file_not_found : dos_err_path_not_found;
-                base = join(base, component);
+                base = join(base, dos_name_to_host(component));
             }
             component.clear();
         }
@@ -121,16 +131,18 @@ bool dos_host_path(const char* dos_path, char* host_path, int size) {
 
 std::string dos_short_name(const char* host_name) {
     static const char forbidden[] = "\"*+,./:;<=>?[\\]|";
+    std::string name;
+    if (!dos_name_from_host(host_name, &name)) return "";
     std::string out;
     int base = 0, ext = -1;   // lengths; ext -1 before the '.'
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(host_name); *c; ++c) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name.c_str()); *c; ++c) {
         if (*c == '.') {
             if (ext >= 0 || base == 0) return "";
             ext = 0;
             out += '.';
             continue;
         }
-        if (*c <= 0x20 || *c >= 0x7F || std::strchr(forbidden, *c)) return "";
+        if (*c <= 0x20 || *c == 0x7F || std::strchr(forbidden, *c)) return "";
         if (ext >= 0 ? ++ext > 3 : ++base > 8) return "";
         out += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
     }

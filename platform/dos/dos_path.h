@@ -23,10 +23,32 @@ struct DosResolved {
     struct stat st {};   // of the whole path, when missing is 0
 };
 
-// Every component is taken exactly when it exists, else the first
-// case-insensitive match in sorted order; a component DOS could not hold
-// never matches. What cannot be found is taken as given.
+// Every component is taken exactly (as the UTF-8 of its CP437 characters)
+// when it exists, else the first match regardless of case in sorted order;
+// a component DOS could not hold never matches. What cannot be found is
+// taken as given, in UTF-8.
 DosResolved dos_resolve(const char* dos_path);
+
+// Names between CP437 (the program's) and UTF-8 (the host's):
+// - a host name as a DOS name: false when it is no valid UTF-8 or holds a
+//   character CP437 lacks;
+bool dos_name_from_host(const char* host, std::string* dos);
+// - a DOS name as the host's: the UTF-8 of its characters, or the name
+//   unchanged when it is in host form;
+std::string dos_name_to_host(const std::string& dos);
+// - host form: valid UTF-8 holding a character CP437 lacks, as no name
+//   typed in CP437 reads but by a contrived run of glyphs. Such a name came
+//   from the host (the environment) and is the host's name as it stands;
+bool dos_host_form(const std::string& name);
+// - a host text of names between separators, each name that CP437 can hold
+//   in CP437, the others in host form.
+std::string dos_text_from_host(const char* host);
+
+// Case, as DOS names ignore it: the letters a to z and the small letters
+// whose capitals CP437 has (ç ü é ä å æ ö ñ) fold to their capitals; every
+// other character (à, ß, Greek letters ...) is only itself.
+uint8_t dos_fold(uint8_t c);
+bool dos_same_name(const std::string& a, const std::string& b);
 
 // A name DOS could not hold in a directory: empty, wildcards, '"', '<', '>',
 // '|', ':', control characters.
@@ -37,8 +59,8 @@ inline bool dos_mode_readonly(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The 8.3 form of a host name in upper case ("SONG.INT"), or empty when the
-// name cannot be a DOS name.
+// The 8.3 form of a host name, a to z in upper case ("SONG.INT",
+// "\x82T\x82.INT" for été.int), or empty when the name cannot be a DOS name.
 std::string dos_short_name(const char* host_name);
 
 // Between the handle layer and the C runtime.

@@ -490,6 +490,72 @@ TEST_F(Program, PickListChoiceAndEscape) {
     EXPECT_EQ(offered, "AA.ASC");
 }
 
+// Names beyond ASCII, typed (in CP437, as the keyboard gives them) or
+// picked from the list, find the host's UTF-8 names, and the output is
+// created under the UTF-8 of the name the prompt shows.
+TEST(Names, BeyondAsciiTypedAndPicked) {
+    struct Case {
+        const char* input;    // the host's name
+        const char* typed;    // CP437; none: picked from the list
+        const char* listed;   // CP437, as the list shows it
+        const char* output;   // the host's name of the output
+    };
+    const Case cases[] = {
+        {"été.int", "\x82t\x82", nullptr, "éTé.ASC"},
+        {"año.int", "A\xA5O", nullptr, "AÑO.ASC"},   // typed in capitals: Ñ finds ñ
+        {"über.int",
+         "\x9A"
+         "ber",
+         nullptr, "ÜBER.ASC"},
+        {"Äpfel.int", "\x84pfel", nullptr, "äPFEL.ASC"},
+        {"straße.int",
+         "stra\xE1"
+         "e",
+         nullptr, "STRAßE.ASC"},
+        {"été.int", nullptr, "\x82T\x82.INT", "éTé.ASC"},
+        {"año.int", nullptr, "A\xA4O.INT", "AñO.ASC"},
+        {"über.int", nullptr,
+         "\x81"
+         "BER.INT",
+         "üBER.ASC"},
+        {"Äpfel.int", nullptr, "\x8EPFEL.INT", "ÄPFEL.ASC"},
+        {"straße.int", nullptr,
+         "STRA\xE1"
+         "E.INT",
+         "STRAßE.ASC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + (c.typed ? " typed" : " picked"));
+        AppRun app;
+        Sim& sim = app.sim;
+        write_file(c.input, seven);
+        bool listed = false;
+        sim.key(key::enter);
+        if (c.typed) {
+            sim.type(c.typed);
+        } else {
+            sim.key(key::f1);
+            sim.when_settled().check([&] { listed = on_screen(sim, c.listed); });
+            // A name byte of 80h or above sorts before [..]; else past [..].
+            if (static_cast<uint8_t>(c.listed[0]) < 0x80) sim.key(key::down);
+            sim.key(key::enter);
+        }
+        sim.keys({key::enter, key::enter, key::escape});
+        int status = -1;
+        try {
+            status = app.run();
+        } catch (const SimStuck& stuck) {
+            ADD_FAILURE() << stuck.what();
+        }
+        EXPECT_EQ(status, 0);
+        if (!c.typed) {
+            EXPECT_TRUE(listed) << c.input;
+        }
+        EXPECT_EQ(read_file(c.output), seven_line + "\r\n") << c.input << " -> " << c.output;
+        EXPECT_EQ(read_file(c.input), seven) << c.input;
+    }
+}
+
 // After a refusal the field holds the completed name and blanks: End goes
 // just past the name, and what is typed there belongs to the name shown and
 // tested (never a name cut short at a hidden end).
