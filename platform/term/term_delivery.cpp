@@ -12,14 +12,15 @@ void TermDelivery::take(const TermEvent& event, TermInputSink& sink) {
         case TermEvent::Kind::focus_out: held.kind = Kind::focus_out; break;
     }
     if (keyboard_side(held.kind)) {
+        // The buttons go and the pointer's place is taken anew here, in the
+        // input's order, even when the key itself has to wait or is lost.
+        if (taken_buttons_ || held_.empty() || held_.back().kind != Kind::let_go)
+            held_.push_back({Kind::let_go, TermEvent{}});
+        taken_buttons_ = 0;
         if (keys_held_ >= keys_held_max) {
             sink.bell();
             return;
         }
-        // The buttons go and the pointer's place is taken anew here, in the
-        // input's order, even when the key itself has to wait.
-        held_.push_back({Kind::let_go, TermEvent{}});
-        taken_buttons_ = 0;
         ++keys_held_;
     }
     if (held.kind == Kind::mouse) taken_buttons_ = event.buttons;
