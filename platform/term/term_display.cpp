@@ -3,6 +3,7 @@
 // shown last and refreshes once.
 #include "platform/term/term_display.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -18,11 +19,26 @@
 namespace {
 constexpr int pc_rows = 25, pc_columns = 80, cell_bytes = pc_rows * pc_columns * 2;
 
-// All motion (1003) in SGR coordinates (1006), and focus reports (1004) so
-// that leaving the window lets go of the buttons.
-constexpr char modes_on[] = "\033[?1003h\033[?1006h\033[?1004h";
-// 1000 too: the terminal may have set it when asked for 1003.
-constexpr char modes_off[] = "\033[?1004l\033[?1006l\033[?1003l\033[?1000l";
+// The mouse in SGR coordinates (1006): all motion (1003), or presses and
+// motion with a button held (1002); focus reports (1004) so that leaving
+// the window lets go of the buttons and motion without the focus is known.
+// Alt as ESC and the key (1036, xterm's meta-sends-escape), saved first and
+// put back after, since a user may have it on.
+constexpr char mouse_motion_on[] = "\033[?1003h\033[?1006h\033[?1004h";
+constexpr char mouse_buttons_on[] = "\033[?1002h\033[?1006h\033[?1004h";
+constexpr char meta_on[] = "\033[?1036s\033[?1036h";
+// 1000 too: the terminal may have set it when asked for 1002 or 1003.
+constexpr char modes_off[] = "\033[?1004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?1036r";
+// xterm's pointer mode 2 hides the pointer while the program runs (until
+// it moves); 1 is xterm's own default. Other terminals may read the same
+// bytes otherwise: only a real xterm gets them.
+constexpr char pointer_hidden[] = "\033[>2p", pointer_default[] = "\033[>1p";
+
+bool real_xterm() {
+    const char* term = getenv("TERM");
+    const char* version = getenv("XTERM_VERSION");
+    return version && *version && term && std::strncmp(term, "xterm", 5) == 0;
+}
 
 constexpr const char* notice[] = {"Please enlarge this terminal", "to 80 x 25 characters."};
 
@@ -69,6 +85,8 @@ struct TermDisplayState {
     const char* cursor_style = nullptr;   // DECSCUSR, where the terminal has it
     TermCursor styled = TermCursor::hidden;
     TermCursor shown_cursor = TermCursor::hidden;
+    bool cursor_hides = true;   // false on a terminal without civis (vt100)
+    std::string modes_on, modes_off;
 
     short pair_of(int fg, int bg) {
         int key = fg << 8 | bg;
@@ -107,7 +125,7 @@ TermDisplay::~TermDisplay() {
 
 bool TermDisplay::started() const { return state_->screen != nullptr; }
 
-bool TermDisplay::start(bool colour, std::string* error) {
+bool TermDisplay::start(bool colour, TermMouseMode mouse, std::string* error) {
     if (started()) return true;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         *error = "standard input and output must be a terminal";
@@ -144,16 +162,26 @@ bool TermDisplay::start(bool colour, std::string* error) {
     }
     const char* style = tigetstr("Ss");
     if (capability(style) && capability(tigetstr("Se"))) state_->cursor_style = style;
-    curs_set(0);
+    state_->cursor_hides = curs_set(0) != ERR;
     erase();
     refresh();
-    write_all(modes_on);
 
-    std::string off = modes_off;
+    // The keypad in application mode (smkx): st, for one, sends Delete,
+    // Insert and Ctrl+End otherwise as bytes that mean other keys elsewhere.
+    std::string& on = state_->modes_on;
+    std::string& off = state_->modes_off;
+    bool pointer = mouse != TermMouseMode::off && real_xterm();
+    on = unpadded(tigetstr("smkx")) + meta_on;
+    if (mouse == TermMouseMode::motion) on += mouse_motion_on;
+    if (mouse == TermMouseMode::buttons) on += mouse_buttons_on;
+    if (pointer) on += pointer_hidden;
+    off = std::string(modes_off) + (pointer ? pointer_default : "") + unpadded(tigetstr("rmkx"));
     if (state_->cursor_style) off += unpadded(tigetstr("Se"));
+    write_all(on);
+
     std::string restore =
         off + unpadded(tigetstr("sgr0")) + unpadded(tigetstr("cnorm")) + unpadded(tigetstr("rmcup"));
-    std::string resume = unpadded(tigetstr("smcup")) + modes_on;
+    std::string resume = unpadded(tigetstr("smcup")) + on;
     termios running;
     tcgetattr(STDIN_FILENO, &running);
     term_signals_arm(restore, resume, saved, running);
@@ -227,9 +255,7 @@ void TermDisplay::bell() {
 void TermDisplay::stop() {
     TermDisplayState& s = *state_;
     if (!s.screen) return;
-    std::string off = modes_off;
-    if (s.cursor_style) off += unpadded(tigetstr("Se"));
-    write_all(off);
+    write_all(s.modes_off);
     curs_set(1);
     endwin();
     term_signals_disarm();

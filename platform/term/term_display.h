@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/term/term_mouse.h"
+
 struct TermDisplayState;
 
 class TermDisplay {
@@ -15,10 +17,11 @@ public:
     TermDisplay(const TermDisplay&) = delete;
     TermDisplay& operator=(const TermDisplay&) = delete;
 
-    // Takes over the terminal (raw input, no echo, colours, the mouse and
+    // Takes over the terminal (raw input, no echo, colours, the keypad in
+    // application mode, Alt as ESC, the mouse reports `mouse` asks for and
     // focus reports); false with `error` set when it cannot be used.
     // `colour` false shows attributes as the monochrome adapter does.
-    bool start(bool colour, std::string* error);
+    bool start(bool colour, TermMouseMode mouse, std::string* error);
     bool started() const;
 
     // Shows the 4,000 bytes of `cells` and the cursor when anything changed

@@ -22,6 +22,7 @@
 #include "platform/term/term_delivery.h"
 #include "platform/term/term_display.h"
 #include "platform/term/term_keys.h"
+#include "platform/term/term_mouse.h"
 #include "platform/term/term_signals.h"
 #include "platform/term/term_terminfo.h"
 
@@ -65,8 +66,10 @@ uint32_t ticks_since_midnight() {
 
 class TermHost final : public PcHost, private TermInputSink {
 public:
-    explicit TermHost(bool colour) : colour_(colour), start_ns_(monotonic_ns()) {
+    TermHost(bool colour, TermMouseMode mouse, bool under_screen)
+        : colour_(colour), mouse_(mouse), start_ns_(monotonic_ns()) {
         wake_fd_ = term_signals_install();
+        decoder_.set_alt_by_escape(!under_screen);
     }
 
     uint64_t now() override { return cycles_at(monotonic_ns()); }
@@ -108,7 +111,7 @@ public:
     void screen_used() override {
         if (display_.started()) return;
         std::string error;
-        if (!display_.start(colour_, &error)) {
+        if (!display_.start(colour_, mouse_, &error)) {
             std::fprintf(stderr, "mx2asc: %s\n", error.c_str());
             std::fflush(stderr);
             std::_Exit(1);
@@ -236,6 +239,7 @@ private:
     TermDecoder decoder_;
     TermDelivery delivery_;
     bool colour_;
+    TermMouseMode mouse_;
     uint64_t start_ns_;
     int wake_fd_ = -1;
     uint64_t escape_at_ns_ = 0;
@@ -258,7 +262,10 @@ int term_run(int (*entry)(), const PcConfig& config) {
     bool colour = term_has_colours();
     if (!colour) run.adapter = PcAdapter::monochrome;
     if (run.start_ticks == 0) run.start_ticks = ticks_since_midnight();
-    TermHost host(colour && run.adapter != PcAdapter::monochrome);
+    const char *sty = std::getenv("STY"), *term = std::getenv("TERM"), *tmux = std::getenv("TMUX");
+    TermMouseMode mouse = term_mouse_mode(std::getenv("MX2ASC_MOUSE"), sty, term, tmux);
+    if (mouse == TermMouseMode::off) run.mouse = false;   // the keyboard alone, as with no driver
+    TermHost host(colour && run.adapter != PcAdapter::monochrome, mouse, term_under_screen(sty, term, tmux));
     pc_reset(run, &host);
     int status = entry();
     host.finish();

@@ -1,8 +1,11 @@
 // Terminal bytes -> BIOS key codes. Both dialects of the function and
 // cursor keys are known (ESC O P and ESC [ 11~, ESC [ A and ESC O A,
 // ESC [ 1~ and ESC [ H), with xterm's modifier parameter (ESC [ 1;5D is
-// Ctrl+Left); the terminal description's own strings are added on top.
+// Ctrl+Left), rxvt's (ESC [ 8^) and the Linux console's F1-F5 (ESC [ [ A);
+// the terminal description's own strings are added on top.
 #include "platform/term/term_keys.h"
+
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -17,17 +20,26 @@ struct LetterKey {
 };
 // CSI and SS3 finals of the cursor block (both dialects).
 constexpr LetterKey cursor_keys[] = {
-    {'A', key::up},
-    {'B', key::down},
-    {'C', key::right},
-    {'D', key::left},
-    {'H', key::home},
-    {'F', key::end},
-    // xterm's F1-F4 with a modifier: ESC [ 1;5P
+    {'A', key::up}, {'B', key::down}, {'C', key::right}, {'D', key::left}, {'H', key::home}, {'F', key::end},
+};
+// F1-F4 as SS3 P..S, and as CSI only with a modifier (xterm's ESC [ 1;5P):
+// a CSI P with no parameter is st's Delete.
+constexpr LetterKey pf_keys[] = {
     {'P', key::f1},
     {'Q', key::f2},
     {'R', key::f3},
     {'S', key::f4},
+};
+// st's editing keys while the keypad is not in application mode (the
+// terminal was not switched or was put back): ESC [ P, ESC [ 4 h, ESC [ J.
+struct RawKey {
+    const char* bytes;
+    uint16_t code;
+};
+constexpr RawKey st_keys[] = {
+    {"\x1b[P", key::del},
+    {"\x1b[4h", key::insert},
+    {"\x1b[J", key::ctrl_end},
 };
 // SS3 only: the keypad in application mode.
 constexpr LetterKey ss3_keys[] = {
@@ -156,6 +168,10 @@ CsiParameters parse_parameters(const uint8_t* p, size_t n) {
 }
 }   // namespace
 
+bool term_under_screen(const char* sty, const char* term, const char* tmux) {
+    return (sty && *sty) || (term && std::strncmp(term, "screen", 6) == 0 && !(tmux && *tmux));
+}
+
 int term_key_of_unicode(uint32_t unicode) {
     int code = cp437_from_unicode(unicode);
     return code < 0 ? -1 : key::of_char(static_cast<uint8_t>(code));
@@ -248,7 +264,11 @@ size_t TermDecoder::decode_escape(const uint8_t* p, size_t n, bool final, std::v
     }
     if (p[1] == '[') return decode_csi(p, n, final, out);
     if (p[1] == 'O') return decode_ss3(p, n, final, out);
-    int alt = alt_key(p[1]);
+    if (p[1] == '\t') {   // the Linux console's Shift+Tab
+        emit_key(out, 0x0F00);
+        return 2;
+    }
+    int alt = alt_by_escape_ ? alt_key(p[1]) : -1;
     if (alt >= 0) {
         emit_key(out, static_cast<uint16_t>(alt));
         return 2;
@@ -283,6 +303,12 @@ size_t TermDecoder::decode_csi(const uint8_t* p, size_t n, bool final, std::vect
     if (p[j] < 0x40 || p[j] > 0x7E) return j;   // broken off: drop what came
     size_t length = j + 1;
     if (registered(p, length, out)) return length;
+    std::string_view bytes(reinterpret_cast<const char*>(p), length);
+    for (const RawKey& raw : st_keys)
+        if (bytes == raw.bytes) {
+            emit_key(out, raw.code);
+            return length;
+        }
 
     uint8_t prefix = p[2] >= 0x3C && p[2] <= 0x3F ? p[2] : 0;
     const uint8_t* first = p + 2 + (prefix ? 1 : 0);
@@ -309,6 +335,10 @@ size_t TermDecoder::decode_csi(const uint8_t* p, size_t n, bool final, std::vect
     }
     if (const uint16_t* code = find(cursor_keys, final_byte)) {
         emit_key(out, with_modifiers(*code, params.count >= 2 ? params.value[1] : 1));
+        return length;
+    }
+    if (const uint16_t* code = find(pf_keys, final_byte)) {
+        if (params.count >= 2 && params.value[0] == 1) emit_key(out, with_modifiers(*code, params.value[1]));
         return length;
     }
     if (const uint16_t* code = find(rxvt_arrows, final_byte)) {
@@ -354,6 +384,8 @@ size_t TermDecoder::decode_ss3(const uint8_t* p, size_t n, bool final, std::vect
     uint8_t final_byte = p[j];
     if (const uint16_t* code = find(cursor_keys, final_byte))
         emit_key(out, with_modifiers(*code, modifier));
+    else if (const uint16_t* pf = find(pf_keys, final_byte))
+        emit_key(out, with_modifiers(*pf, modifier));
     else if (const uint16_t* f = find(ss3_keys, final_byte))
         emit_key(out, with_modifiers(*f, modifier));
     else if (const uint16_t* arrow = find(rxvt_arrows, final_byte))

@@ -28,6 +28,11 @@ struct TermEvent {
 
 class TermDecoder {
 public:
+    // Off: an ESC followed by a character is Escape and that character,
+    // never Alt (under GNU screen, which holds a lone ESC back until the
+    // next key and sends both at once).
+    void set_alt_by_escape(bool on) { alt_by_escape_ = on; }
+
     // A sequence this terminal's description gives for a key; it wins over
     // the built-in meaning of the same bytes.
     void add_sequence(std::string_view bytes, uint16_t code);
@@ -53,8 +58,13 @@ private:
 
     std::string pending_;
     uint16_t held_ = 0;
+    bool alt_by_escape_ = true;
     std::vector<std::pair<std::string, uint16_t>> sequences_;
 };
+
+// GNU screen is the terminal: STY is set, or TERM is screen's outside tmux
+// (tmux may call itself screen too).
+bool term_under_screen(const char* sty, const char* term, const char* tmux);
 
 // The key code of a typed Unicode character: its CP437 code with the scan
 // code of the US keyboard, or -1 when CP437 has no such character.

@@ -2,6 +2,10 @@
 // 1006 (SGR coordinates), with the X10 form for terminals without SGR.
 #include "platform/term/term_mouse.h"
 
+#include <cstring>
+
+#include "platform/term/term_keys.h"
+
 namespace {
 // The report's button number (0 left, 1 middle, 2 right) as a driver bit.
 constexpr uint16_t driver_bit[3] = {1, 4, 2};
@@ -56,4 +60,20 @@ void term_mouse_motion(TermMouseTrack& track, const TermMouseReport& report, int
     *dx_mickeys = track.known ? (report.column - track.column) * term_mickeys_per_cell : 0;
     *dy_mickeys = track.known ? (report.row - track.row) * term_mickeys_per_cell : 0;
     track = {true, report.column, report.row};
+}
+
+TermMouseMode term_mouse_mode(const char* setting, const char* sty, const char* term, const char* tmux) {
+    struct Named {
+        const char* name;
+        TermMouseMode mode;
+    };
+    constexpr Named settings[] = {
+        {"off", TermMouseMode::off},
+        {"buttons", TermMouseMode::buttons},
+        {"motion", TermMouseMode::motion},
+    };
+    if (setting)
+        for (const Named& named : settings)
+            if (std::strcmp(setting, named.name) == 0) return named.mode;
+    return term_under_screen(sty, term, tmux) ? TermMouseMode::off : TermMouseMode::motion;
 }

@@ -25,3 +25,13 @@ struct TermMouseTrack {
 };
 void term_mouse_motion(TermMouseTrack& track, const TermMouseReport& report, int* dx_mickeys,
                        int* dy_mickeys);
+
+// What the terminal is asked to report: nothing (the keyboard alone),
+// presses with the motion while a button is held, or all motion.
+enum class TermMouseMode : uint8_t { off, buttons, motion };
+
+// From MX2ASC_MOUSE ("off", "buttons" or "motion"; anything else counts as
+// unset). Unset, it is motion, except under GNU screen (term_under_screen):
+// screen holds back a lone ESC while the mouse is reported, and Escape must
+// act at once.
+TermMouseMode term_mouse_mode(const char* setting, const char* sty, const char* term, const char* tmux);

@@ -3,6 +3,7 @@ conversion, the mouse, a missing library or main window, a small terminal
 and SIGTERM. The program runs in a temporary directory with MELODAX at the
 build directory's MX.WLB."""
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -10,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_pane import Failure, Pane, main, pc_attribute, quote, row_text, wait_file  # noqa: E402
+from tmux_pane import SKIP, Failure, Pane, main, pc_attribute, quote, row_text, wait_file  # noqa: E402
 
 ITEMS = ["1 Instrument: binary\u2192ASCII", "2 Page:       binary\u2192ASCII",
          "3 Instrument: ASCII\u2192binary", "4 Page:       ASCII\u2192binary"]
@@ -221,6 +222,44 @@ def dotted_checkout(args):
         pane.wait_exit(0)
 
 
+def under_screen(args):
+    """GNU screen in the pane, the program in screen: Escape in the prompt
+    goes back to the menu at once, and Escape then a letter is two keys,
+    never Alt and the letter (which would accept the name)."""
+    if shutil.which("screen") is None:
+        print("GNU screen is not installed: skipped")
+        sys.exit(SKIP)
+    with Pane("screen") as pane:
+        sockets = os.path.join(pane.dir, "screens")
+        os.mkdir(sockets, 0o700)
+        rc = os.path.join(pane.dir, "screenrc")
+        with open(rc, "w") as f:
+            f.write("startup_message off\nautodetach off\n")
+        pane.run("env SCREENDIR=%s screen -c %s %s" % (quote(sockets), quote(rc), program(args)))
+        wait_menu(pane)
+        for _ in range(2):
+            pane.keys("Enter")
+            pane.wait_text("Binary Instrument file:")
+            pane.keys("Escape")
+            pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt to close at once", 1.0)
+            wait_menu(pane)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text("song")
+        pane.keys("Escape")
+        time.sleep(0.2)   # longer than the escape time: held back, they would still be Alt+X
+        pane.text("x")
+        pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt to close", 1.0)
+        time.sleep(0.3)
+        if os.listdir(pane.dir) and any(n.upper().startswith("SONG") for n in os.listdir(pane.dir)):
+            raise Failure("a file was written: %s" % os.listdir(pane.dir))
+        if "ASCII Instrument file:" in pane.screen() or "Nonexistent" in pane.screen():
+            raise Failure("Escape and x were taken as Alt+X:\n" + pane.screen())
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+
+
 def sigterm(args):
     with Pane("sigterm") as pane:
         pane.run(pane.recording_pid(program(args)))
@@ -233,4 +272,4 @@ if __name__ == "__main__":
     main({"menu": menu, "error": error_window, "conversion": conversion, "mouse": mouse,
           "release": lost_release,
           "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
-          "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout})
+          "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout, "screen": under_screen})

@@ -60,11 +60,28 @@ KEYS = [
 ]
 
 
+# Bytes of other terminals, sent as they are: st with its keypad not in
+# application mode, xterm's F1 with a modifier, rxvt, the Linux console.
+RAW_KEYS = [
+    (b"\x1b[P", "5300"), (b"\x1b[4h", "5200"), (b"\x1b[J", "7500"), (b"\x1b[1;5P", "5E00"),
+    (b"\x1b[8^", "7500"), (b"\x1bOd", "7300"), (b"\x1b[[A", "3B00"), (b"\x1b\t", "0F00"),
+    (b"\x1bOP", "3B00"),
+]
+
+
 def keys(args):
     with start(args, "keys") as pane:
         pane.wait_text("Terminal demo (colour)")
+        flags = pane.flags()
+        if flags["keypad_flag"] != "1" or flags["keypad_cursor_flag"] != "1":
+            raise Failure("the keypad is not in application mode: %s" % flags)
         for name, code in KEYS:
             pane.keys(name)
+            pane.wait_line("key %s" % code)
+        for data, code in RAW_KEYS:
+            pane.keys("a")
+            pane.wait_line("key 1E61")
+            pane.bytes(data)
             pane.wait_line("key %s" % code)
         pane.keys("Escape")
         pane.wait_exit(0)
@@ -104,6 +121,34 @@ def mouse(args):
         pane.wait_text("mouse   0   8 0")
         pane.keys("Escape")
         pane.wait_exit(0)
+
+
+def mouse_setting(args):
+    """MX2ASC_MOUSE asks the terminal for all motion, for the buttons only
+    or for nothing (then there is no mouse driver); unset, GNU screen gets
+    nothing, as it holds back a lone ESC while the mouse is reported."""
+    cases = [
+        ("", "motion"), ("MX2ASC_MOUSE=motion ", "motion"), ("MX2ASC_MOUSE=buttons ", "buttons"),
+        ("MX2ASC_MOUSE=off ", "off"), ("MX2ASC_MOUSE=nonsense ", "motion"), ("STY=1.pts-0.host ", "off"),
+        ("STY=1.pts-0.host MX2ASC_MOUSE=buttons ", "buttons"),
+    ]
+    for env, mode in cases:
+        with start(args, "mouseset", env="env " + env if env else "") as pane:
+            pane.wait_text("Terminal demo (colour)")
+            flags = pane.flags()
+            got = ("motion" if flags["mouse_all_flag"] == "1" else
+                   "buttons" if flags["mouse_button_flag"] == "1" else
+                   "off" if flags["mouse_any_flag"] == "0" else "other: %s" % flags)
+            if got != mode:
+                raise Failure("%s: the terminal reports %s, not %s" % (env or "unset", got, mode))
+            if (mode == "off") != ("no mouse driver" in pane.screen()):
+                raise Failure("%s: a mouse driver exactly when reported:\n%s" % (env, pane.screen()))
+            if mode == "buttons":
+                # Motion with a button held still moves the pointer.
+                pane.text("\x1b[<0;5;3M\x1b[<32;5;4M")
+                pane.wait_text("mouse   0   8 1")
+            pane.keys("Escape")
+            pane.wait_exit(0)
 
 
 def monochrome(args):
@@ -212,14 +257,14 @@ def stop_and_continue(args):
         os.kill(pid, signal.SIGTSTP)
         screen = pane.wait_text("Stopped")
         flags = pane.flags()
-        if flags["mouse_any_flag"] != "0" or flags["alternate_on"] != "0":
+        if flags["mouse_any_flag"] != "0" or flags["alternate_on"] != "0" or flags["keypad_flag"] != "0":
             raise Failure("the stopped program left its modes on: %s\n%s" % (flags, screen))
         pane.text("fg")
         pane.keys("Enter")
         pane.wait_line("key 5000")   # drawn again
         flags = pane.flags()
-        if flags["mouse_all_flag"] != "1" or flags["mouse_sgr_flag"] != "1":
-            raise Failure("the mouse is off after continuing: %s" % flags)
+        if flags["mouse_all_flag"] != "1" or flags["mouse_sgr_flag"] != "1" or flags["keypad_flag"] != "1":
+            raise Failure("the mouse or the keypad mode is off after continuing: %s" % flags)
         pane.keys("Up")
         pane.wait_line("key 4800")
         pane.keys("Escape")
@@ -230,6 +275,7 @@ def stop_and_continue(args):
 
 
 if __name__ == "__main__":
-    main({"glyphs": glyphs, "keys": keys, "mouse": mouse, "monochrome": monochrome,
+    main({"glyphs": glyphs, "keys": keys, "mouse": mouse, "mouse_setting": mouse_setting,
+          "monochrome": monochrome,
           "cursor": cursor, "sizes": sizes, "bells": bells, "exit2": exit_status_2, "crash": crash,
           "signals": signals, "stop": stop_and_continue})

@@ -68,6 +68,7 @@ int demo() {
     int bar = 0;
     paint_items(bar);
     bool mouse = mousedrv_reset() == 0xFFFF;
+    if (!mouse) put_text(24, 10, "no mouse driver", 0x07);
     mousedrv_set_hrange(0, 8);
     mousedrv_set_vrange(0, 3 * 8);
     mousedrv_set_ratio(32, 16);

@@ -84,6 +84,10 @@ class Pane:
     def text(self, text):
         self._tmux("send-keys", "-t", "main", "-l", text)
 
+    def bytes(self, data):
+        """Bytes as a terminal sends them, in one write (send-keys -H)."""
+        self._tmux("send-keys", "-t", "main", "-H", *("%02x" % b for b in data))
+
     def run(self, command):
         """Types a shell command line; the shell then reports the status and
         whether the terminal modes are as they were before."""

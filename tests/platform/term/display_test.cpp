@@ -1,4 +1,4 @@
-// The terminal host's mouse motion, colours and cursor shapes.
+// The terminal host's mouse motion and reporting, colours and cursor shapes.
 #include <gtest/gtest.h>
 
 #include "platform/term/term_mouse.h"
@@ -25,6 +25,32 @@ TEST(TermMouse, MotionBetweenReportsInMickeys) {
         EXPECT_EQ(dx, step.dx) << step.column << "," << step.row;
         EXPECT_EQ(dy, step.dy) << step.column << "," << step.row;
     }
+}
+
+TEST(TermMouse, WhatTheTerminalIsAskedToReport) {
+    struct Case {
+        const char* what;
+        const char *setting, *sty, *term, *tmux;
+        TermMouseMode mode;
+    };
+    const Case cases[] = {
+        {"unset: all motion", nullptr, nullptr, "xterm-256color", nullptr, TermMouseMode::motion},
+        {"off", "off", nullptr, "xterm", nullptr, TermMouseMode::off},
+        {"buttons", "buttons", nullptr, "xterm", nullptr, TermMouseMode::buttons},
+        {"motion", "motion", nullptr, "xterm", nullptr, TermMouseMode::motion},
+        {"anything else is unset", "on", nullptr, "xterm", nullptr, TermMouseMode::motion},
+        {"GNU screen by STY", nullptr, "1234.pts-0.host", "xterm", nullptr, TermMouseMode::off},
+        {"GNU screen by TERM", nullptr, nullptr, "screen.xterm-256color", nullptr, TermMouseMode::off},
+        {"tmux with a TERM of screen", nullptr, nullptr, "screen-256color", "/tmp/tmux-0/default,1,0",
+         TermMouseMode::motion},
+        {"tmux inside GNU screen", nullptr, "1234.pts-0.host", "tmux-256color", "/tmp/tmux-0/default,1,0",
+         TermMouseMode::off},
+        {"the setting wins under GNU screen", "motion", "1234.pts-0.host", "screen", nullptr,
+         TermMouseMode::motion},
+        {"an empty STY is no screen", nullptr, "", "xterm", nullptr, TermMouseMode::motion},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(term_mouse_mode(c.setting, c.sty, c.term, c.tmux), c.mode) << c.what;
 }
 
 TEST(TermPalette, PcColoursAsTerminalColours) {

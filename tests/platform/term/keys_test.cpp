@@ -149,6 +149,202 @@ TEST(TermKeys, BothDialectsOfFunctionAndCursorKeys) {
     });
 }
 
+namespace {
+// What each terminal sends for the keys the program uses, as seen: xterm and
+// st under X, GNU screen in tmux, before and after the keypad is switched to
+// application mode; urxvt and the Linux console from their descriptions.
+struct TerminalKey {
+    const char* key;
+    std::string bytes;
+    std::string expected;
+};
+
+void check_terminal(const char* terminal, const std::vector<TerminalKey>& keys) {
+    for (const TerminalKey& k : keys) {
+        TermDecoder decoder;
+        EXPECT_EQ(joined(decode(decoder, {k.bytes, timeout_step})), k.expected) << terminal << ": " << k.key;
+    }
+}
+
+const std::vector<TerminalKey> common_keys = {
+    {"Delete", "\x1b[3~", key_text(key::del)},
+    {"Insert", "\x1b[2~", key_text(key::insert)},
+    {"F1", "\x1bOP", key_text(key::f1)},
+    {"F2", "\x1bOQ", key_text(key::f2)},
+    {"F4", "\x1bOS", key_text(key::f4)},
+    {"F5", "\x1b[15~", key_text(key::f5)},
+    {"F10", "\x1b[21~", key_text(key::f10)},
+    {"Shift+F1", "\x1b[1;2P", key_text(0x5400)},
+    {"Ctrl+F1", "\x1b[1;5P", key_text(0x5E00)},
+    {"Ctrl+Left", "\x1b[1;5D", key_text(key::ctrl_left)},
+    {"Ctrl+Right", "\x1b[1;5C", key_text(key::ctrl_right)},
+    {"Page Up", "\x1b[5~", key_text(key::page_up)},
+    {"Page Down", "\x1b[6~", key_text(key::page_down)},
+    {"Ctrl+Page Up", "\x1b[5;5~", key_text(key::ctrl_page_up)},
+    {"Ctrl+Page Down", "\x1b[6;5~", key_text(key::ctrl_page_down)},
+    {"Escape", "\x1b", key_text(key::escape)},
+    {"Backspace", "\x7f", key_text(key::backspace)},
+    {"Enter", "\r", key_text(key::enter)},
+    {"Tab", "\t", key_text(key::tab)},
+    {"Shift+Tab", "\x1b[Z", key_text(0x0F00)},
+};
+
+std::vector<TerminalKey> with_common(std::vector<TerminalKey> own) {
+    own.insert(own.begin(), common_keys.begin(), common_keys.end());
+    return own;
+}
+}   // namespace
+
+TEST(TermKeys, Xterm) {
+    check_terminal("xterm", with_common({
+                                {"Ctrl+End", "\x1b[1;5F", key_text(key::ctrl_end)},
+                                {"Ctrl+Home", "\x1b[1;5H", key_text(key::ctrl_home)},
+                                {"End", "\x1b[F", key_text(key::end)},
+                                {"Home", "\x1b[H", key_text(key::home)},
+                                {"Up", "\x1b[A", key_text(key::up)},
+                                {"Left", "\x1b[D", key_text(key::left)},
+                                {"keypad Enter", "\r", key_text(key::enter)},
+                                // without meta-sends-escape: Alt sets bit 7 of the character
+                                {"Alt+x, 8-bit (U+00F8)", "\xc3\xb8", "refused"},
+                                {"Alt+1, 8-bit (U+00B1)", "\xc2\xb1", key_text(0x00F1)},
+                                // with it, as the program runs
+                                {"Alt+x", "\x1bx", key_text(key::alt('x'))},
+                                {"Alt+1",
+                                 "\x1b"
+                                 "1",
+                                 key_text(0x7800)},
+                            }));
+    check_terminal("xterm, keypad in application mode", {
+                                                            {"End", "\x1bOF", key_text(key::end)},
+                                                            {"Home", "\x1bOH", key_text(key::home)},
+                                                            {"Up", "\x1bOA", key_text(key::up)},
+                                                            {"Left", "\x1bOD", key_text(key::left)},
+                                                            {"keypad Enter", "\x1bOM", key_text(key::enter)},
+                                                        });
+}
+
+TEST(TermKeys, St) {
+    check_terminal("st, keypad in application mode",
+                   with_common({
+                       {"Ctrl+End", "\x1b[1;5F", key_text(key::ctrl_end)},
+                       {"End", "\x1b[4~", key_text(key::end)},
+                       {"Home", "\x1b[1~", key_text(key::home)},
+                       {"Ctrl+Home, the same as Home", "\x1b[1~", key_text(key::home)},
+                       {"Up", "\x1bOA", key_text(key::up)},
+                       {"Left", "\x1bOD", key_text(key::left)},
+                       {"Alt+x", "\x1bx", key_text(key::alt('x'))},
+                   }));
+    check_terminal("st, keypad not in application mode", {
+                                                             {"Delete", "\x1b[P", key_text(key::del)},
+                                                             {"Insert", "\x1b[4h", key_text(key::insert)},
+                                                             {"Ctrl+End", "\x1b[J", key_text(key::ctrl_end)},
+                                                             {"End", "\x1b[4~", key_text(key::end)},
+                                                             {"Home", "\x1b[H", key_text(key::home)},
+                                                             {"Up", "\x1b[A", key_text(key::up)},
+                                                             {"F1", "\x1bOP", key_text(key::f1)},
+                                                         });
+}
+
+TEST(TermKeys, Urxvt) {
+    check_terminal("urxvt", {
+                                {"F1", "\x1b[11~", key_text(key::f1)},
+                                {"F2", "\x1b[12~", key_text(key::f2)},
+                                {"F4", "\x1b[14~", key_text(key::f4)},
+                                {"F5", "\x1b[15~", key_text(key::f5)},
+                                {"F10", "\x1b[21~", key_text(key::f10)},
+                                {"Ctrl+F1", "\x1b[11^", key_text(0x5E00)},
+                                {"Shift+F1, the same as F11", "\x1b[23~", ""},
+                                {"Home", "\x1b[7~", key_text(key::home)},
+                                {"End", "\x1b[8~", key_text(key::end)},
+                                {"Ctrl+Home", "\x1b[7^", key_text(key::ctrl_home)},
+                                {"Ctrl+End", "\x1b[8^", key_text(key::ctrl_end)},
+                                {"Insert", "\x1b[2~", key_text(key::insert)},
+                                {"Delete", "\x1b[3~", key_text(key::del)},
+                                {"Page Up", "\x1b[5~", key_text(key::page_up)},
+                                {"Ctrl+Page Down", "\x1b[6^", key_text(key::ctrl_page_down)},
+                                {"Up", "\x1b[A", key_text(key::up)},
+                                {"Shift+Up", "\x1b[a", key_text(key::up)},
+                                {"Ctrl+Left", "\x1bOd", key_text(key::ctrl_left)},
+                                {"Ctrl+Right", "\x1bOc", key_text(key::ctrl_right)},
+                                {"Shift+Tab", "\x1b[Z", key_text(0x0F00)},
+                                {"Alt+x", "\x1bx", key_text(key::alt('x'))},
+                                {"keypad Enter in application mode", "\x1bOM", key_text(key::enter)},
+                            });
+}
+
+TEST(TermKeys, LinuxConsole) {
+    check_terminal("linux", {
+                                {"F1", "\x1b[[A", key_text(key::f1)},
+                                {"F2", "\x1b[[B", key_text(key::f2)},
+                                {"F4", "\x1b[[D", key_text(key::f4)},
+                                {"F5", "\x1b[[E", key_text(key::f5)},
+                                {"F6", "\x1b[17~", key_text(key::f6)},
+                                {"F10", "\x1b[21~", key_text(key::f10)},
+                                {"Home", "\x1b[1~", key_text(key::home)},
+                                {"End", "\x1b[4~", key_text(key::end)},
+                                {"Insert", "\x1b[2~", key_text(key::insert)},
+                                {"Delete", "\x1b[3~", key_text(key::del)},
+                                {"Page Up", "\x1b[5~", key_text(key::page_up)},
+                                {"Up", "\x1b[A", key_text(key::up)},
+                                {"Ctrl+Left, the same as Left", "\x1b[D", key_text(key::left)},
+                                {"Shift+Tab", "\x1b\t", key_text(0x0F00)},
+                                {"Alt+x", "\x1bx", key_text(key::alt('x'))},
+                                {"Backspace", "\x7f", key_text(key::backspace)},
+                                {"Enter", "\r", key_text(key::enter)},
+                            });
+}
+
+TEST(TermKeys, GnuScreen) {
+    check_terminal("screen, keypad in application mode",
+                   with_common({
+                       {"Ctrl+End", "\x1b[1;5F", key_text(key::ctrl_end)},
+                       {"Ctrl+Home", "\x1b[1;5H", key_text(key::ctrl_home)},
+                       {"End", "\x1b[4~", key_text(key::end)},
+                       {"Home", "\x1b[1~", key_text(key::home)},
+                       {"Up", "\x1bOA", key_text(key::up)},
+                       {"Left", "\x1bOD", key_text(key::left)},
+                       {"Alt+x", "\x1bx", key_text(key::alt('x'))},
+                   }));
+}
+
+TEST(TermKeys, UnderGnuScreenEscapeAndALetterAreTwoKeys) {
+    TermDecoder decoder;
+    decoder.set_alt_by_escape(false);
+    EXPECT_EQ(
+        joined(decode(decoder, {"\x1bx", "\x1b" "1", "\x1b[A", "\x1bOP", "\x1b", timeout_step})),
+        joined({key_text(key::escape), key_text(key::of_char('x')), key_text(key::escape),
+                key_text(key::of_char('1')), key_text(key::up), key_text(key::f1), key_text(key::escape)}));
+    struct Case {
+        const char *sty, *term, *tmux;
+        bool screen;
+    };
+    const Case cases[] = {
+        {"1.pts-0.host", "screen", nullptr, true},
+        {nullptr, "screen.xterm-256color", nullptr, true},
+        {nullptr, "screen-256color", "/tmp/t,1,0", false},
+        {nullptr, "xterm", nullptr, false},
+        {"", "tmux-256color", "/tmp/t,1,0", false},
+        {"1.pts-0.host", "tmux-256color", "/tmp/t,1,0", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(term_under_screen(c.sty, c.term, c.tmux), c.screen)
+            << (c.sty ? c.sty : "") << " " << c.term;
+}
+
+TEST(TermKeys, CsiPToSIsAFunctionKeyOnlyWithAModifier) {
+    run_cases({
+        {"ESC [ P alone is st's Delete", {"\x1b[P"}, {key_text(key::del)}},
+        {"ESC [ Q alone is nothing", {"\x1b[Q"}, {}},
+        {"ESC [ R alone is nothing (a cursor report's end)", {"\x1b[R"}, {}},
+        {"ESC [ S alone is nothing", {"\x1b[S"}, {}},
+        {"ESC [ 1;2Q is Shift+F2", {"\x1b[1;2Q"}, {key_text(0x5500)}},
+        {"ESC [ 1;3S is Alt+F4", {"\x1b[1;3S"}, {key_text(0x6B00)}},
+        {"ESC [ 2;5R is no key (a cursor report)", {"\x1b[2;5R"}, {}},
+        {"SS3 R is F3", {"\x1bOR"}, {key_text(key::f3)}},
+        {"SS3 5 R is Ctrl+F3 (old xterm)", {"\x1bO5R"}, {key_text(0x6000)}},
+    });
+}
+
 TEST(TermKeys, ControlAndPrintableCharacters) {
     run_cases({
         {"Enter as CR", {"\r"}, {key_text(key::enter)}},
