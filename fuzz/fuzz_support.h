@@ -4,6 +4,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +24,28 @@ namespace fuzz {
     std::abort();
 }
 
+// The scratch directory's path once it is made.
+inline std::string made_scratch;
+
+inline void remove_scratch() {
+    if (made_scratch.empty()) return;
+    std::error_code gone;
+    std::filesystem::current_path("/", gone);
+    std::filesystem::remove_all(made_scratch, gone);
+}
+
+// A replay of the corpus (a test) that fails, by a finding or a sanitizer's
+// report, both of which abort, still removes it. The process is ending
+// anyway: the handler's calls need not be safe in one, only finish.
+inline void remove_scratch_and_abort(int number) {
+    remove_scratch();
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
 // Created once under $TMPDIR (or /tmp) and made the current directory; the
 // DOS layer resolves every relative name in it. Removed when the process
-// ends normally; a crash leaves it for a look.
+// ends normally; a crash under libFuzzer leaves it for a look.
 inline const std::filesystem::path& scratch() {
     // Never destroyed, so that the handler at exit still finds it.
     static const std::filesystem::path* path = [] {
@@ -36,11 +56,11 @@ inline const std::filesystem::path& scratch() {
         std::error_code ec;
         std::filesystem::current_path(*made, ec);
         if (ec) fail("cannot enter the scratch directory", pattern);
-        std::atexit([] {
-            std::error_code gone;
-            std::filesystem::current_path("/", gone);
-            std::filesystem::remove_all(scratch(), gone);
-        });
+        made_scratch = made->string();
+        std::atexit(remove_scratch);
+#ifdef MX_FUZZ_REPLAY
+        std::signal(SIGABRT, remove_scratch_and_abort);
+#endif
         return made;
     }();
     return *path;

@@ -1,6 +1,7 @@
 """The installed program: `cmake --install` into a temporary DESTDIR, then
 the installed mx2asc, started with MELODAX unset, finds its installed window
-library and shows the main menu; the companions and manual pages are there."""
+library and shows the main menu; the companions and manual pages are there.
+The DESTDIR is removed afterwards, also when the scenario fails."""
 import os
 import subprocess
 import sys
@@ -14,21 +15,21 @@ PREFIX = "/usr/local"
 
 
 def installed(args):
-    destdir = tempfile.mkdtemp(prefix="mxinstall-")
-    env = dict(os.environ, DESTDIR=destdir)
-    subprocess.run(["cmake", "--install", args.build, "--prefix", PREFIX], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
-    root = destdir + PREFIX
-    for path in ("bin/mx2asc", "bin/wlbuild", "bin/mxconv", "libexec/mx2asc/mx2asc",
-                 "share/melodax/MX.WLB", "share/melodax/MX", "share/man/man1/mx2asc.1",
-                 "share/man/man1/wlbuild.1", "share/man/man1/mxconv.1"):
-        if not os.path.exists(os.path.join(root, path)):
-            raise Failure("not installed: " + path)
-    with Pane("installed") as pane:
-        pane.run("env -u MELODAX %s" % quote(os.path.join(root, "bin/mx2asc")))
-        wait_menu(pane)
-        pane.keys("Escape")
-        pane.wait_exit(0)
+    with tempfile.TemporaryDirectory(prefix="mxinstall-") as destdir:
+        env = dict(os.environ, DESTDIR=destdir)
+        subprocess.run(["cmake", "--install", args.build, "--prefix", PREFIX], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        root = destdir + PREFIX
+        for path in ("bin/mx2asc", "bin/wlbuild", "bin/mxconv", "libexec/mx2asc/mx2asc",
+                     "share/melodax/MX.WLB", "share/melodax/MX", "share/man/man1/mx2asc.1",
+                     "share/man/man1/wlbuild.1", "share/man/man1/mxconv.1"):
+            if not os.path.exists(os.path.join(root, path)):
+                raise Failure("not installed: " + path)
+        with Pane("installed") as pane:
+            pane.run("env -u MELODAX %s" % quote(os.path.join(root, "bin/mx2asc")))
+            wait_menu(pane)
+            pane.keys("Escape")
+            pane.wait_exit(0)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """A private tmux server with one pane, for the terminal tests.
 
-Each test runs its own server (tmux -L NAME) with a shell in an 80 x 25 (or
+Each test runs its own server (its socket in the pane's folder) with a shell in an 80 x 25 (or
 other) pane, types into it with send-keys and reads it back with
 capture-pane; waits are bounded polls, never fixed sleeps.
 """
@@ -32,8 +32,21 @@ class Pane:
 
     def __init__(self, name, width=80, height=25, term="tmux-256color", shell="sh"):
         Pane.count += 1
-        self.socket = "mxterm-%s-%d-%d" % (name, os.getpid(), Pane.count)
-        self.dir = tempfile.mkdtemp(prefix="mxterm-")
+        self.dir = tempfile.mkdtemp(prefix="mxterm-%s-" % name)
+        # The server's socket in the pane's own folder, so that closing the
+        # pane leaves nothing behind (tmux -L would leave it in /tmp/tmux-UID).
+        self.socket = os.path.join(self.dir, "tmux.socket")
+        env = dict(os.environ)
+        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": PROMPT, "ENV": ""})
+        env.pop("TMUX", None)
+        self.env = env
+        try:
+            self._start(width, height, term, shell)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, width, height, term, shell):
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
             f.write("set -g default-terminal %s\n" % term)
@@ -44,10 +57,6 @@ class Pane:
             self.bell_file = os.path.join(self.dir, "bells")
             f.write("set -g monitor-bell on\nset -g bell-action any\n")
             f.write("set-hook -g alert-bell 'run-shell \"echo bell >> %s\"'\n" % self.bell_file)
-        env = dict(os.environ)
-        env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": PROMPT, "ENV": ""})
-        env.pop("TMUX", None)
-        self.env = env
         self._tmux("-f", config, "new-session", "-d", "-s", "main", "-x", str(width),
                    "-y", str(height), "-c", self.dir, shell)
         self.wait_for(lambda s: s.strip(), "the shell")
@@ -56,7 +65,7 @@ class Pane:
         self.wait_for(lambda s: PROMPT in s, "the shell's prompt")
 
     def _tmux(self, *args, check=True):
-        result = subprocess.run(["tmux", "-L", self.socket] + list(args), env=self.env,
+        result = subprocess.run(["tmux", "-S", self.socket] + list(args), env=self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if check and result.returncode != 0:
             raise Failure("tmux %s: %s" % (" ".join(args), result.stderr.strip()))
