@@ -12,18 +12,23 @@
 
 namespace {
 
-bool vertical = true;
-uint8_t normal_attr = 0, highlight_attr = 0, letter_mode = 0, edge_mode = 0;
-MenuItem items[menu_item_limit];
-int item_count = 0;
-uint8_t current_item = 0;
-uint8_t end_code = 0;
+// The bar's state: its items, as found on the screen, and how it ended.
+struct Bar {
+    bool vertical = true;
+    uint8_t normal_attr = 0, highlight_attr = 0, letter_mode = 0, edge_mode = 0;
+    MenuItem items[menu_item_limit] = {};
+    int item_count = 0;
+    uint8_t current_item = 0;
+    uint8_t end_code = 0;
+};
+
+Bar bar;
 
 constexpr uint8_t no_letter = 0xFF;
 
 void clear_items() {
-    std::memset(items, 0, sizeof items);
-    item_count = 0;
+    std::memset(bar.items, 0, sizeof bar.items);
+    bar.item_count = 0;
 }
 
 uint8_t char_at(int row, int column) {
@@ -33,9 +38,9 @@ uint8_t char_at(int row, int column) {
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
 
 void add_item(uint8_t key, int row, int column, int width) {
-    if (item_count == menu_item_limit) return;
-    items[item_count++] = {upper(key), static_cast<uint8_t>(row), static_cast<uint8_t>(column),
-                           static_cast<uint8_t>(width)};
+    if (bar.item_count == menu_item_limit) return;
+    bar.items[bar.item_count++] = {upper(key), static_cast<uint8_t>(row), static_cast<uint8_t>(column),
+                                   static_cast<uint8_t>(width)};
 }
 
 // Vertical bars take every code up to 20h as a blank (a window image may
@@ -85,33 +90,33 @@ int text_end(int row, int x, int right) {
 }
 
 void paint(int index, uint8_t attribute) {
-    const MenuItem& item = items[index];
+    const MenuItem& item = bar.items[index];
     scr_put_attrs(scr_at(item.row, item.column), item.width, attribute);
 }
 
 void place_pointer(int index) {
-    if (vertical)
+    if (bar.vertical)
         mouse_set_pos(0, index);
     else
         mouse_set_pos(index, 0);
 }
 
 void set_up_mouse() {
-    if (vertical)
-        mouse_set_range(0, 1, 0, item_count - 1);
+    if (bar.vertical)
+        mouse_set_range(0, 1, 0, bar.item_count - 1);
     else
-        mouse_set_range(0, item_count - 1, 0, 1);
+        mouse_set_range(0, bar.item_count - 1, 0, 1);
     // 16 mickeys move a vertical bar by one item, 32 a horizontal one.
     mouse_set_ratio(32, 16);
-    place_pointer(current_item);
+    place_pointer(bar.current_item);
 }
 
 // Items after the current one first, wrapping round, the current one last.
 int letter_search(uint8_t typed) {
     uint8_t key = upper(typed);
-    for (int step = 1; step <= item_count; step++) {
-        int index = (current_item + step) % item_count;
-        if (items[index].key == key) return index;
+    for (int step = 1; step <= bar.item_count; step++) {
+        int index = (bar.current_item + step) % bar.item_count;
+        if (bar.items[index].key == key) return index;
     }
     return -1;
 }
@@ -123,11 +128,11 @@ struct Step {
 };
 
 Step edge_step(bool back, uint8_t scan) {
-    int last = item_count - 1;
+    int last = bar.item_count - 1;
     int edge = back ? 0 : last;
-    if (current_item != edge) return {false, current_item + (back ? -1 : 1)};
-    if (edge_mode == 1) {
-        end_code = scan;
+    if (bar.current_item != edge) return {false, bar.current_item + (back ? -1 : 1)};
+    if (bar.edge_mode == 1) {
+        bar.end_code = scan;
         return {true, edge};
     }
     return {false, back ? last : 0};   // wrap round
@@ -135,24 +140,24 @@ Step edge_step(bool back, uint8_t scan) {
 
 Step key_step() {
     uint16_t code;
-    if (!bios_key_available(&code)) return {false, current_item};
+    if (!bios_key_available(&code)) return {false, bar.current_item};
     uint8_t character = static_cast<uint8_t>(code & 0xFF);
     // Letter mode 3 only looks at a character key: the caller reads it.
-    bool peek = letter_mode == 3 && character != 0;
+    bool peek = bar.letter_mode == 3 && character != 0;
     if (!peek) bios_read_key();
     switch (character) {
-        case 13: end_code = 2; return {true, current_item};
+        case 13: bar.end_code = 2; return {true, bar.current_item};
         case 32:
-        case 27: end_code = 1; return {true, current_item};
+        case 27: bar.end_code = 1; return {true, bar.current_item};
         case 0: {
             uint8_t scan = static_cast<uint8_t>(code >> 8);
-            uint8_t back_key = vertical ? 0x48 : 0x4B, on_key = vertical ? 0x50 : 0x4D;
+            uint8_t back_key = bar.vertical ? 0x48 : 0x4B, on_key = bar.vertical ? 0x50 : 0x4D;
             if (scan == back_key) return edge_step(true, scan);
             if (scan == on_key) return edge_step(false, scan);
             if (scan == 0x47) return {false, 0};
-            if (scan == 0x4F) return {false, item_count - 1};
-            end_code = scan;
-            return {true, current_item};
+            if (scan == 0x4F) return {false, bar.item_count - 1};
+            bar.end_code = scan;
+            return {true, bar.current_item};
         }
         default: {
             int found = letter_search(character);
@@ -161,55 +166,55 @@ Step key_step() {
                 return {false, found};
             }
             if (peek) {   // left in the buffer for the caller
-                end_code = 2;
-                return {true, current_item};
+                bar.end_code = 2;
+                return {true, bar.current_item};
             }
-            return {false, current_item};   // dropped
+            return {false, bar.current_item};   // dropped
         }
     }
 }
 
 Step mouse_step() {
-    int column = vertical ? 0 : current_item, row = vertical ? current_item : 0;
+    int column = bar.vertical ? 0 : bar.current_item, row = bar.vertical ? bar.current_item : 0;
     int buttons = 0;
     mouse_get_state(&column, &row, &buttons);
-    int under = vertical ? row : column;
+    int under = bar.vertical ? row : column;
     // The range keeps the pointer on the items; a host that places it
     // elsewhere must not make an item outside the table.
     if (under < 0) under = 0;
-    if (under >= item_count) under = item_count - 1;
+    if (under >= bar.item_count) under = bar.item_count - 1;
     if (buttons != 0) {
-        end_code = static_cast<uint8_t>(buttons);
+        bar.end_code = static_cast<uint8_t>(buttons);
         return {true, under};
     }
     return {false, under};
 }
 
 void move_highlight(int to) {
-    paint(current_item, normal_attr);
-    paint(to, highlight_attr);
-    current_item = static_cast<uint8_t>(to);
+    paint(bar.current_item, bar.normal_attr);
+    paint(to, bar.highlight_attr);
+    bar.current_item = static_cast<uint8_t>(to);
 }
 
 // Steps 4 to 8 of a bar, once the items are in the table.
 int run_bar(int start_item) {
     int8_t start = static_cast<int8_t>(start_item & 0xFF);
-    int first = start < 0 || start >= item_count ? item_count - 1 : start;
-    for (int i = 0; i < item_count; i++) paint(i, i == first ? highlight_attr : normal_attr);
-    current_item = static_cast<uint8_t>(first);
+    int first = start < 0 || start >= bar.item_count ? bar.item_count - 1 : start;
+    for (int i = 0; i < bar.item_count; i++) paint(i, i == first ? bar.highlight_attr : bar.normal_attr);
+    bar.current_item = static_cast<uint8_t>(first);
     set_up_mouse();
     Step step;
     for (;;) {
         step = key_step();
         if (step.ends) break;
-        if (step.item != current_item) {
+        if (step.item != bar.current_item) {
             move_highlight(step.item);
-            place_pointer(current_item);
+            place_pointer(bar.current_item);
             continue;
         }
         step = mouse_step();
         if (step.ends) break;
-        if (step.item != current_item) {
+        if (step.item != bar.current_item) {
             move_highlight(step.item);
             continue;
         }
@@ -223,11 +228,11 @@ int run_bar(int start_item) {
 // Step 1 and the checks of step 2 shared by both kinds of bar.
 void record_options(bool is_vertical, int normal, int highlight, int letters, int edges) {
     scr_detect();
-    vertical = is_vertical;
-    normal_attr = static_cast<uint8_t>(normal);
-    highlight_attr = static_cast<uint8_t>(highlight);
-    letter_mode = static_cast<uint8_t>(letters);
-    edge_mode = static_cast<uint8_t>(edges);
+    bar.vertical = is_vertical;
+    bar.normal_attr = static_cast<uint8_t>(normal);
+    bar.highlight_attr = static_cast<uint8_t>(highlight);
+    bar.letter_mode = static_cast<uint8_t>(letters);
+    bar.edge_mode = static_cast<uint8_t>(edges);
 }
 
 }   // namespace
@@ -235,7 +240,7 @@ void record_options(bool is_vertical, int normal, int highlight, int letters, in
 int menu_find_items(int left, int top, int right, int bottom) {
     clear_items();
     for (int row = top; row <= bottom; row++) find_row_item(left, right, row);
-    return item_count;
+    return bar.item_count;
 }
 
 int menu_find_row_items(int left, int row, int right) {
@@ -243,22 +248,22 @@ int menu_find_row_items(int left, int row, int right) {
     int x = left;
     if (!row_blank(char_at(row, left))) {   // a text in the first cell is passed over
         x = text_end(row, left, right);
-        if (x > right) return item_count;
+        if (x > right) return bar.item_count;
     }
     for (;;) {
         while (x <= right && row_blank(char_at(row, x))) x++;
-        if (x > right) return item_count;   // only blanks remain
+        if (x > right) return bar.item_count;   // only blanks remain
         int start = x;
         int end = text_end(row, start, right);
-        if (end > right) return item_count;   // runs into the right column: no item
+        if (end > right) return bar.item_count;   // runs into the right column: no item
         // The item holds the blank before the text and the blank that ends it.
         add_item(char_at(row, start), row, start - 1, end - start + 2);
         x = end;
     }
 }
 
-const MenuItem* menu_items() { return items; }
-int menu_item_count() { return item_count; }
+const MenuItem* menu_items() { return bar.items; }
+int menu_item_count() { return bar.item_count; }
 
 int menu_select(int left, int top, int right, int bottom, int start_item, int normal_attr_arg,
                 int highlight_attr_arg, int letter_mode_arg, int edge_mode_arg) {
@@ -290,13 +295,7 @@ int menu_select_row(int left, int row, int right, int start_item, int normal_att
     return run_bar(start_item);
 }
 
-int menu_end_key() { return end_code; }
-int menu_item() { return current_item; }
+int menu_end_key() { return bar.end_code; }
+int menu_item() { return bar.current_item; }
 
-void menu_reset() {
-    clear_items();
-    vertical = true;
-    normal_attr = highlight_attr = letter_mode = edge_mode = 0;
-    current_item = 0;
-    end_code = 0;
-}
+void menu_reset() { bar = Bar{}; }
