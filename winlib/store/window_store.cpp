@@ -8,44 +8,45 @@
 #include "winlib/store/store_internal.h"
 
 namespace {
-uint8_t store[store_size];
-int free_space = store_size;
-uint16_t slot_place[slot_count];   // the record's offset + 1; 0: the slot is empty
+// The store's area, its free-space counter and the slot table.
+struct Store {
+    uint8_t area[store_size] = {};
+    int free_space = store_size;
+    uint16_t slot_place[slot_count] = {};   // the record's offset + 1; 0: the slot is empty
+};
+
+Store store;
 
 bool is_slot(int slot) { return slot >= 0 && slot < slot_count; }
 }
 
-void store_reset_state() {
-    std::memset(store, 0, sizeof store);
-    free_space = store_size;
-    std::memset(slot_place, 0, sizeof slot_place);
-}
+void store_reset_state() { store = Store{}; }
 
 uint8_t* store_record(int slot) {
-    if (!is_slot(slot) || slot_place[slot] == 0) return nullptr;
-    return store + slot_place[slot] - 1;
+    if (!is_slot(slot) || store.slot_place[slot] == 0) return nullptr;
+    return store.area + store.slot_place[slot] - 1;
 }
 
-int store_free_space() { return free_space; }
+int store_free_space() { return store.free_space; }
 
 int slot_find_free() {
     // Slot 32 belongs to the file pick list and is never handed out.
     for (int slot = 0; slot < pick_slot; ++slot)
-        if (slot_place[slot] == 0) return slot;
+        if (store.slot_place[slot] == 0) return slot;
     return pick_slot;
 }
 
 int slot_free(int slot) {
     uint8_t* record = store_record(slot);
     if (!record) return -1;
-    int p = slot_place[slot] - 1;
+    int p = store.slot_place[slot] - 1;
     int s = record_data_length(record) + record_header_size;
-    slot_place[slot] = 0;
-    std::memmove(store + p, store + p + s, static_cast<size_t>(store_size - p - s));
-    free_space += s;
+    store.slot_place[slot] = 0;
+    std::memmove(store.area + p, store.area + p + s, static_cast<size_t>(store_size - p - s));
+    store.free_space += s;
     // Every record above the released one moved down by s; so do their
     // entries, the pick list's slot 32 included.
-    for (uint16_t& place : slot_place)
+    for (uint16_t& place : store.slot_place)
         if (place > p) place = static_cast<uint16_t>(place - s);
     return 0;
 }
@@ -73,19 +74,19 @@ int slot_put_record(int slot) {
     slot_free(slot);
     int s = record_data_length(img_buffer) + record_header_size;
     // A record longer than the image buffer cannot have come through it.
-    if (s > img_buffer_size || free_space < s) return -1;
-    int p = store_size - free_space;
-    std::memcpy(store + p, img_buffer, static_cast<size_t>(s));
-    slot_place[slot] = static_cast<uint16_t>(p + 1);
-    free_space -= s;
+    if (s > img_buffer_size || store.free_space < s) return -1;
+    int p = store_size - store.free_space;
+    std::memcpy(store.area + p, img_buffer, static_cast<size_t>(s));
+    store.slot_place[slot] = static_cast<uint16_t>(p + 1);
+    store.free_space -= s;
     return 0;
 }
 
 // The next free place, where img_store encodes straight into the store.
-uint8_t* store_next_free() { return store + store_size - free_space; }
+uint8_t* store_next_free() { return store.area + store_size - store.free_space; }
 
 // The record at the next free place, size bytes long, becomes the slot's.
 void store_commit(int slot, int size) {
-    slot_place[slot] = static_cast<uint16_t>(store_size - free_space + 1);
-    free_space -= size;
+    store.slot_place[slot] = static_cast<uint16_t>(store_size - store.free_space + 1);
+    store.free_space -= size;
 }
