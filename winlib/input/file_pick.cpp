@@ -13,17 +13,22 @@
 
 namespace {
 
-PickEntry table[pick_entry_limit];
-int count = 0;
-char result[256];   // the pattern first, the answer at the end
+// The list's entries and the text it answers with.
+struct PickList {
+    PickEntry table[pick_entry_limit] = {};
+    int count = 0;
+    char result[256] = {};   // the pattern first, the answer at the end
+};
+
+PickList pick;
 
 constexpr int name_width = 14;
 constexpr int cwd_size = 64;   // DOS's current-directory buffer
 constexpr uint8_t up_arrow = 0x18, down_arrow = 0x19;
 
 void add_entry(const char* name, bool directory) {
-    if (count == pick_entry_limit) return;   // the first 255 found are listed
-    uint8_t* entry = table[count++];
+    if (pick.count == pick_entry_limit) return;   // the first 255 found are listed
+    uint8_t* entry = pick.table[pick.count++];
     int at = directory ? 1 : 0;
     if (directory) entry[0] = 0;   // directories sort before every file
     size_t length = strnlen(name, 12);
@@ -85,9 +90,9 @@ void pick_draw(const Box& box, int top_entry) {
     for (int r = 0; r < box.rows; r++) {
         int entry = top_entry + r;
         int row = box.top + 1 + r;   // 0-based
-        if (entry < count) {
+        if (entry < pick.count) {
             char text[name_width];
-            display_text(table[entry], text);
+            display_text(pick.table[entry], text);
             scr_put_text(scr_at(row, box.left + box.margin), name_width, box.box_attr, text);
         } else {
             scr_put_text(scr_at(row, box.left), name_width + 2 * box.margin, box.box_attr, blanks);
@@ -129,16 +134,16 @@ void scroll_up(List& list) {
     if (list.top_entry > 0) list.top_entry--;
 }
 void scroll_down(List& list) {
-    if (list.top_entry + 1 < count) list.top_entry++;
+    if (list.top_entry + 1 < pick.count) list.top_entry++;
 }
 
 // From the entry after the top one round to the top one itself; directory
 // entries (first byte 0) never match a character above the blank.
 void character_search(List& list, uint8_t character) {
     uint8_t wanted = character >= 'a' && character <= 'z' ? character - 0x20 : character;
-    for (int step = 1; step <= count; step++) {
-        int entry = (list.top_entry + step) % count;
-        if (table[entry][0] == wanted) {
+    for (int step = 1; step <= pick.count; step++) {
+        int entry = (list.top_entry + step) % pick.count;
+        if (pick.table[entry][0] == wanted) {
             list.top_entry = entry;
             list.start_item = 1;
             return;
@@ -179,19 +184,19 @@ enum class Outcome : uint8_t { again, close, enter };
 // is entered when Enter or a click chose it and closes the list otherwise.
 Outcome take_entry(const List& list, int item, bool chosen, int* entered) {
     int index = list.top_entry + item - 1;
-    if (index < 0 || index >= count) return Outcome::again;
-    const uint8_t* entry = table[index];
+    if (index < 0 || index >= pick.count) return Outcome::again;
+    const uint8_t* entry = pick.table[index];
     if (entry[0] != 0) {
         char text[name_width];
         display_text(entry, text);
         int length = 0;
         while (length < name_width && text[length] != ' ') length++;
-        std::memcpy(result, text, length);
-        result[length] = 0;
+        std::memcpy(pick.result, text, length);
+        pick.result[length] = 0;
         return Outcome::close;
     }
     if (!chosen) {
-        result[0] = 0;
+        pick.result[0] = 0;
         return Outcome::close;
     }
     *entered = index;
@@ -214,7 +219,7 @@ Outcome run_list(const Box& box, int* entered) {
                     list.start_item, box.box_attr, box.bar_attr, 3, 1);
         int item = menu_item();
         int code = menu_end_key();
-        int shown = count - list.top_entry < box.rows ? count - list.top_entry : box.rows;
+        int shown = pick.count - list.top_entry < box.rows ? pick.count - list.top_entry : box.rows;
         bool on_up_row = item == 0, on_down_row = item == shown + 1;
         // A button held on an arrow row goes on scrolling, one entry a cycle.
         if (!on_up_row && !on_down_row) mouse_wait_release();
@@ -225,7 +230,7 @@ Outcome run_list(const Box& box, int* entered) {
             case 0x50: scroll_down(list); break;
             case 1:
                 ending_character();
-                result[0] = 0;
+                pick.result[0] = 0;
                 outcome = Outcome::close;
                 break;
             case 2: {
@@ -252,7 +257,7 @@ Outcome run_list(const Box& box, int* entered) {
                 list.drawn_top = -1;
                 break;
             case 0x76:
-                list.top_entry = count - 1;
+                list.top_entry = pick.count - 1;
                 list.start_item = 1;
                 list.drawn_top = -1;
                 break;
@@ -262,7 +267,7 @@ Outcome run_list(const Box& box, int* entered) {
         // A bar on the down-arrow row stays there however many entries the
         // scroll leaves on the screen.
         if (on_down_row && list.start_item == item) {
-            int now_shown = count - list.top_entry < box.rows ? count - list.top_entry : box.rows;
+            int now_shown = pick.count - list.top_entry < box.rows ? pick.count - list.top_entry : box.rows;
             list.start_item = now_shown + 1;
         }
     }
@@ -271,53 +276,53 @@ Outcome run_list(const Box& box, int* entered) {
 }   // namespace
 
 int pick_scan(const char* pattern, bool directories) {
-    strncpy(result, pattern, sizeof result - 1);
-    result[sizeof result - 1] = 0;
-    count = 0;
+    strncpy(pick.result, pattern, sizeof pick.result - 1);
+    pick.result[sizeof pick.result - 1] = 0;
+    pick.count = 0;
     DosSearchRecord record;
     DosSearchRecord* earlier = dos_get_dta();
     dos_set_dta(&record);
     // No attribute bits: plain, read-only and archived files.
-    for (int error = dos_find_first(result, 0); error == 0 && count < pick_entry_limit;
+    for (int error = dos_find_first(pick.result, 0); error == 0 && pick.count < pick_entry_limit;
          error = dos_find_next())
         add_entry(record.name, false);
-    if (directories && count < pick_entry_limit) {
-        for (int error = dos_find_first("*.*", 0xF0); error == 0 && count < pick_entry_limit;
+    if (directories && pick.count < pick_entry_limit) {
+        for (int error = dos_find_first("*.*", 0xF0); error == 0 && pick.count < pick_entry_limit;
              error = dos_find_next()) {
             if ((record.attribute & dos_attr_directory) && std::strcmp(record.name, ".") != 0)
                 add_entry(record.name, true);
         }
     }
     dos_set_dta(earlier);
-    return count;
+    return pick.count;
 }
 
 // Exchanges only when the first entry is the larger, so that two equal
 // entries (two host names that read alike in upper case) cannot be swapped
 // for ever.
 void pick_sort() {
-    bool exchanged = count > 1;
+    bool exchanged = pick.count > 1;
     while (exchanged) {
         exchanged = false;
-        for (int i = 0; i + 1 < count; i++) {
-            if (compare(table[i], table[i + 1]) > 0) {
+        for (int i = 0; i + 1 < pick.count; i++) {
+            if (compare(pick.table[i], pick.table[i + 1]) > 0) {
                 PickEntry held;
-                std::memcpy(held, table[i], pick_entry_size);
-                std::memcpy(table[i], table[i + 1], pick_entry_size);
-                std::memcpy(table[i + 1], held, pick_entry_size);
+                std::memcpy(held, pick.table[i], pick_entry_size);
+                std::memcpy(pick.table[i], pick.table[i + 1], pick_entry_size);
+                std::memcpy(pick.table[i + 1], held, pick_entry_size);
                 exchanged = true;
             }
         }
     }
 }
 
-PickEntry* pick_table() { return table; }
-int pick_count() { return count; }
-void pick_set_count(int entries) { count = entries; }
+PickEntry* pick_table() { return pick.table; }
+int pick_count() { return pick.count; }
+void pick_set_count(int entries) { pick.count = entries; }
 
 const char* file_pick(int left, int top, int margin, int rows, int box_attr, int bar_attr, int directories,
                       const char* pattern) {
-    char pattern_copy[sizeof result];   // the caller may pass the last result back
+    char pattern_copy[sizeof pick.result];   // the caller may pass the last result back
     strncpy(pattern_copy, pattern, sizeof pattern_copy - 1);
     pattern_copy[sizeof pattern_copy - 1] = 0;
     Box box = {left & 0xFF,
@@ -334,16 +339,12 @@ const char* file_pick(int left, int top, int margin, int rows, int box_attr, int
         draw_box(box);
         int entered = -1;
         Outcome outcome = run_list(box, &entered);
-        if (outcome == Outcome::enter) enter_directory(table[entered]);
+        if (outcome == Outcome::enter) enter_directory(pick.table[entered]);
         restore_screen();
         if (outcome == Outcome::close) break;
     }
     discard_waiting_key();
-    return result;
+    return pick.result;
 }
 
-void pick_reset() {
-    std::memset(table, 0, sizeof table);
-    count = 0;
-    std::memset(result, 0, sizeof result);
-}
+void pick_reset() { pick = PickList{}; }
