@@ -274,8 +274,8 @@ const char* const odd_lines[] = {
     "     1  --12     3     4     5     6     7\r\n",         // two signs
     "     1   12-     3     4     5     6     7\r\n",         // a sign after the digits
     "     1 99999-99999     3     4     5     6     7\r\n",   // five digits out of range
-    "     1  \xB5\xC0"
-    "12     3     4     5     6     7\r\n",                // bytes above 127
+    ("     1  \xB5\xC0"
+     "12     3     4     5     6     7\r\n"),              // bytes above 127
     "     1     2     3     4     5     6     7\r\r\n",    // CR CR LF
     "     1     2     3     4     5     6   -32768\r\n",   // a long last field
 };
