@@ -278,11 +278,89 @@ size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
                   : scan_lines<6, line_vectors<6>>(p, end, out, most);
 }
 
-// The same with AVX2's three-operand forms of the same instructions.
-__attribute__((target("avx2"))) size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
-                                                 size_t most, int n) {
-    return n == 7 ? scan_lines<7, line_vectors<7>>(p, end, out, most)
-                  : scan_lines<6, line_vectors<6>>(p, end, out, most);
+// With AVX2: the same steps on four fields a vector, a pair in each half.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes256(uint64_t lane) {
+    return _mm256_set1_epi64x(static_cast<long long>(lane));
+}
+
+// The fields at p, p + 6 (low half) and at q, q + 6 (high half) as 32-bit
+// values in each half's low 64 bits; what is wrong with them added to `wrong`.
+__attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const uint8_t* p, const uint8_t* q,
+                                                                        __m256i keep, __m256i& wrong) {
+    const __m256i six = lanes256(0x0000FFFFFFFFFFFFu), first_last = lanes256(0x0000FF00000000FFu);
+    const __m256i last = lanes256(0x0000FF0000000000u), inner = lanes256(0x000000FFFFFFFFFFu);
+    const __m256i low_lane = _mm256_set_epi64x(0, -1, 0, -1);
+    __m256i x =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
+    __m256i placed =
+        _mm256_or_si256(_mm256_and_si256(x, _mm256_and_si256(six, low_lane)),
+                        _mm256_andnot_si256(low_lane, _mm256_and_si256(_mm256_bslli_epi128(x, 2), six)));
+    __m256i t = _mm256_sub_epi8(placed, _mm256_set1_epi8('0'));
+    __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(9)), t);
+    __m256i blank = _mm256_cmpeq_epi8(placed, _mm256_set1_epi8(' '));
+    __m256i minus = _mm256_cmpeq_epi8(placed, _mm256_set1_epi8('-'));
+    __m256i bad = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(digit, blank), minus), six);
+    bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_xor_si256(digit, last), first_last));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_srli_epi64(digit, 8),
+                                                   _mm256_and_si256(_mm256_or_si256(digit, minus), inner)));
+    wrong = _mm256_or_si256(wrong, _mm256_and_si256(bad, keep));
+    const __m256i weights =
+        _mm256_set_epi16(0, 0, 1, 10, 100, 1000, 10000, 0, 0, 0, 1, 10, 100, 1000, 10000, 0);
+    __m256i digits = _mm256_and_si256(t, digit), zero = _mm256_setzero_si256();
+    __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi8(digits, zero), weights);
+    __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi8(digits, zero), weights);
+    __m256i sums = _mm256_add_epi32(_mm256_unpacklo_epi32(a, b), _mm256_unpackhi_epi32(a, b));
+    sums = _mm256_add_epi32(sums, _mm256_bsrli_epi128(sums, 8));
+    __m256i negative = _mm256_sad_epu8(_mm256_and_si256(minus, _mm256_set1_epi8(1)), zero);
+    negative = _mm256_sub_epi32(zero, _mm256_shuffle_epi32(negative, _MM_SHUFFLE(3, 3, 2, 0)));
+    return _mm256_sub_epi32(_mm256_xor_si256(sums, negative), negative);
+}
+
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline bool line_avx2(const uint8_t* p, uint8_t* out) {
+    const __m256i all = _mm256_set1_epi8(-1), top = _mm256_set1_epi32(32767),
+                  bottom = _mm256_set1_epi32(-32768);
+    __m256i wrong = _mm256_setzero_si256();
+    __m256i q0 = scan_quad(p, p + 12, all, wrong);   // fields 0 1 . . | 2 3 . .
+    __m128i low, high, wrong_pair = _mm_setzero_si128();
+    if constexpr (N == 7) {
+        // Fields 4..7, where the line's end and what follows it are no field 7.
+        const __m256i kept = _mm256_set_epi32(0, 0, 0, -1, 0, 0, -1, -1);
+        __m256i q1 =
+            _mm256_and_si256(scan_quad(p + 24, p + 36, _mm256_set_epi64x(0, -1, -1, -1), wrong), kept);
+        __m256i u = _mm256_unpacklo_epi64(q0, q1);   // 0 1 4 5 | 2 3 6 7
+        wrong = _mm256_or_si256(wrong,
+                                _mm256_or_si256(_mm256_cmpgt_epi32(u, top), _mm256_cmpgt_epi32(bottom, u)));
+        __m128i a = _mm256_castsi256_si128(u), b = _mm256_extracti128_si256(u, 1);
+        low = _mm_unpacklo_epi64(a, b);
+        high = _mm_unpackhi_epi64(a, b);
+    } else {
+        // Fields 4 and 5 as a pair of their own.
+        __m128i v45 = _mm_and_si128(scan_pair(p + 24, _mm_set1_epi8(-1), wrong_pair), _mm_set_epi64x(0, -1));
+        low = _mm_unpacklo_epi64(_mm256_castsi256_si128(q0), _mm256_extracti128_si256(q0, 1));
+        high = v45;
+        __m256i u = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        wrong = _mm256_or_si256(wrong,
+                                _mm256_or_si256(_mm256_cmpgt_epi32(u, top), _mm256_cmpgt_epi32(bottom, u)));
+    }
+    if ((_mm256_movemask_epi8(wrong) | _mm_movemask_epi8(wrong_pair)) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(low, high));
+    return true;
+}
+
+// scan_lines, with the target the line's instructions need.
+template <int N>
+__attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
+                                                  size_t most) {
+    size_t lines = 0;
+    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\n'; ++lines, p += 6 * N + 1, out += 2 * N)
+        if (!line_avx2<N>(p, out)) break;
+    return lines;
+}
+
+size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n) {
+    return n == 7 ? lines_avx2<7>(p, end, out, most) : lines_avx2<6>(p, end, out, most);
 }
 #endif
 
