@@ -42,7 +42,7 @@ void write_library(const std::string& path, const std::vector<std::string>& name
 }
 
 // Found, and the record in the image buffer is the entry's own.
-bool finds(const std::string& name, int index) { return wl_find(name.c_str()) && img_buffer[3] == index; }
+bool finds(const std::string& name, int index) { return wl_find(name.c_str()) && img_buffer[rec_column] == index; }
 
 TEST_F(WindowLibrary, EveryEntryIsFoundFromEveryBlock) {
     for (int count : {1, 15, 16, 17, 32, 33, 50}) {

@@ -126,8 +126,7 @@ TEST_F(WindowStore, PutRecordReleasesTheOldRecordFirst) {
     EXPECT_EQ(store_free_space(), 8192 - 2 * 4010);
     // A length field that no image buffer could carry is refused.
     put_record_in_buffer(0, 0, 0, 1, 1);
-    img_buffer[1] = 0xFF;
-    img_buffer[2] = 0xFF;
+    record_put_header(img_buffer, 0xFFFF, 0, 0, 1, 1);
     slot_free(0);
     EXPECT_EQ(slot_put_record(0), -1);
 }
@@ -207,7 +206,7 @@ TEST(WindowStoreFull, CaptureThatDoesNotFitEndsWithExitCodeTwo) {
         int status;
     };
     std::vector<uint8_t> data(64);
-    int need = 7 + img_encode(pattern_cells(4, 1).data(), 4, data.data(), 64);
+    int need = record_header_size + img_encode(pattern_cells(4, 1).data(), 4, data.data(), 64);
     const Case cases[] = {
         {need, 4, 0},                        // exactly enough
         {need - 1, 4, 2}, {6, 4, 2},         // less than a header: the limit is negative, never huge
