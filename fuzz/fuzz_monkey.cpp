@@ -7,7 +7,10 @@
 // shown and every window closed; it must not hang (past the virtual time
 // limit); it writes no file outside its directory and changes no file but
 // those it created or emptied (an input stays as it was); it never empties a
-// file that it holds open.
+// file that it holds open. Every translation is checked against a plain
+// model of it, written here apart from the program: it must stop exactly
+// when the model finds bad text, and a file it puts in place must hold the
+// model's bytes; one that stopped must not be put in place.
 //
 // The directory is kept by refusing the host's chdir beyond it (a user
 // cannot walk the pick list out of it), and no separator or drive is typed,
@@ -19,14 +22,19 @@
 #define MX_FUZZ_OPTIONS "-len_control=5"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <map>
+#include <optional>
 
 #include "app/app.h"
+#include "app/converter.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/host_guard.h"
 #include "mxwin.h"
 #include "platform/bios.h"
+#include "platform/dos_crt.h"
 #include "platform/keys.h"
 #include "platform/pc/pc_probes.h"
 #include "platform/sim/sim.h"
@@ -98,6 +106,146 @@ std::map<std::string, Bytes> directory_contents() {
         if (e.is_regular_file()) files[e.path().string()] = fuzz::read_file(e.path().string());
     return files;
 }
+
+// ---- The translation and its plain model ------------------------------------
+
+// Binary to text: "%6d" for each whole 16-bit word, N to a line, each line
+// ended by CR LF; the end is seen by the read that finds no whole word,
+// which ends its line (an empty one after a whole last record).
+Bytes model_text(const Bytes& binary, int n) {
+    std::string text;
+    size_t at = 0;
+    for (bool ended = false; !ended;) {
+        for (int i = 0; i < n; ++i) {
+            if (binary.size() - at < 2) {
+                ended = true;
+                break;
+            }
+            int value = static_cast<int16_t>(binary[at] | binary[at + 1] << 8);
+            at += 2;
+            char field[8];
+            std::snprintf(field, sizeof field, "%6d", value);
+            text += field;
+        }
+        text += "\r\n";
+    }
+    return Bytes(text.begin(), text.end());
+}
+
+// Text to binary over the text as text mode reads it (CR LF one line end,
+// a Ctrl-Z its end): N values a record by "%6d" (blanks, tabs and line
+// ends skipped, then a sign and digits, six characters at most), each
+// written as a little-endian word, then one character skipped. A field
+// with no digit or outside -32768..32767 is bad text: none.
+std::optional<Bytes> model_binary(const Bytes& raw, int n) {
+    std::string text;
+    for (size_t i = 0; i < raw.size() && raw[i] != 0x1A; ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += static_cast<char>(raw[i]);
+    size_t at = 0;
+    bool ended = false;
+    auto next = [&]() -> int {
+        if (at < text.size()) return static_cast<uint8_t>(text[at++]);
+        ended = true;
+        return -1;
+    };
+    auto space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto digit = [](int c) { return c >= '0' && c <= '9'; };
+    Bytes binary;
+    while (!ended) {
+        for (int i = 0; i < n; ++i) {
+            int c = next();
+            while (space(c)) c = next();
+            if (c < 0) return binary;   // only blanks were left
+            int width = 6;
+            bool negative = false;
+            if (c == '-' || c == '+') {
+                negative = c == '-';
+                --width;
+                c = next();
+            }
+            if (!digit(c)) return std::nullopt;
+            long number = 0;
+            for (;;) {
+                number = number * 10 + (c - '0');
+                if (--width == 0) break;
+                c = next();
+                if (!digit(c)) {
+                    if (c >= 0) --at;   // put back
+                    break;
+                }
+            }
+            if (negative) number = -number;
+            if (number < -32768 || number > 32767) return std::nullopt;
+            binary.push_back(static_cast<uint8_t>(number & 0xFF));
+            binary.push_back(static_cast<uint8_t>((number >> 8) & 0xFF));
+            if (ended) return binary;   // the text ended right after the value
+        }
+        next();   // the character after the record's last value
+    }
+    return binary;
+}
+
+// The conversion the program ran last, until its output is settled.
+struct Conversion {
+    std::string output;   // the file written (a hidden new one, or the output itself)
+    Bytes expected;       // what the model wrote
+    bool good;            // the translation ended well
+    bool placed = false;
+};
+std::optional<Conversion> pending;
+
+std::string path_of(int fd) {
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// A good conversion's output is in place with the model's bytes.
+void settle_conversion() {
+    if (pending && pending->good && !pending->placed) {
+        bool in_place = std::filesystem::path(pending->output).filename().string()[0] != '.';
+        if (!in_place) fail("a good conversion's output was not put in place", pending->output);
+        if (fuzz::read_file(pending->output) != pending->expected)
+            fail("a file converted in place differs from the plain model", pending->output);
+    }
+    pending.reset();
+}
+
+void check_placed(const std::string& from, const std::string& to) {
+    if (!pending || pending->output != from) return;
+    if (!pending->good) fail("a conversion that stopped replaced its output", to);
+    if (fuzz::read_file(from) != pending->expected) fail("a converted file differs from the plain model", to);
+    pending->placed = true;
+}
+
+}   // namespace
+
+// The program's call of the translation, seen through the linker
+// (-Wl,--wrap with the function's mangled name, fuzz/CMakeLists.txt): the
+// input is read before it runs, the model's result set beside its own.
+int real_translate(const AppConversion&, DosFile*, DosFile*, app_report_fn, AppBadText*) __asm__(
+    "__real__Z13app_translateRK13AppConversionP7DosFileS3_PFvPKcEP10AppBadText");
+int checked_translate(
+    const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report,
+    AppBadText* bad) __asm__("__wrap__Z13app_translateRK13AppConversionP7DosFileS3_PFvPKcEP10AppBadText");
+
+int checked_translate(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report,
+                      AppBadText* bad) {
+    settle_conversion();
+    Bytes in = fuzz::read_file(path_of(input->fd));
+    std::string out = canonical_of(path_of(output->fd).c_str());
+    int result = real_translate(c, input, output, report, bad);
+    std::optional<Bytes> model = c.to_text ? model_text(in, c.values) : model_binary(in, c.values);
+    if ((result == 0) != model.has_value())
+        fail(result == 0 ? "the translation took text that the plain model finds bad"
+                         : "the translation stopped on text that the plain model takes",
+             std::string(in.begin(), in.end()));
+    pending = Conversion{out, model ? *model : Bytes{}, result == 0};
+    return result;
+}
+
+namespace {
 
 // The keys the program reacts to.
 const uint16_t program_keys[] = {
@@ -218,6 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     end_guard();
     make_directory();
     menu_screen = {};
+    pending.reset();
+    on_rename = check_placed;
     std::map<std::string, Bytes> before = directory_contents();
     unsetenv("MELODAX");
 
@@ -258,6 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         runtime_reset();
         app_reset();
     }
+    settle_conversion();
 
     std::string cwd = canonical_of(".");
     if (!inside(cwd)) fuzz::fail("the program left its directory", cwd);
