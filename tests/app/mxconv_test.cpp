@@ -381,4 +381,59 @@ TEST(Mxconv, AnOutputPipeWithoutItsReaderIsAWriteError) {
     EXPECT_NE(r.err.find("FIFO"), std::string::npos) << r.err;
 }
 
+// What a conversion shows on a terminal as standard error while its output
+// is read slowly (some two seconds).
+std::string progress_shown(const std::vector<std::string>& args) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    std::vector<std::string> all{mxconv_path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, terminal, 2);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    close(terminal);
+    char chunk[65536];
+    while (read(ends[0], chunk, sizeof chunk) > 0) usleep(40000);
+    close(ends[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string shown;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;) shown.append(chunk, static_cast<size_t>(n));
+    close(master);
+    return shown;
+}
+
+TEST(Mxconv, ShowsProgressOnATerminalOnly) {
+    ScratchDir dir;
+    write_file("BIG.INT", random_bytes(14 * 80000, 9));   // 1.1 MB, 3.5 MB of text
+    std::string shown = progress_shown({"int2asc", "BIG.INT", "-"});
+    EXPECT_NE(shown.find("\rmxconv: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 1.1 MB, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left\033[K"), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << "taken away at the end";
+    EXPECT_EQ(progress_shown({"-q", "int2asc", "BIG.INT", "-"}), "");
+    // Not a terminal: nothing but the messages.
+    Result r = mxconv({"int2asc", "BIG.INT", "OUT.ASC"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
 }   // namespace
