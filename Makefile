@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja
 
-.PHONY: all deps configure build run test test-plain test-asan bench bench-instructions fuzz install codemap clean
+.PHONY: all deps configure build run test test-plain test-asan bench bench-instructions fuzz install package codemap clean
 
 all: build
 
@@ -41,6 +41,10 @@ test-asan: deps
 # Installs under $(PREFIX) (DESTDIR honoured).
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of what install installs with PREFIX=/usr, checked by lintian.
+package: build
+	deb=$$(sh tools/make-deb.sh $(BUILD)) && echo "$$deb" && lintian --tag-display-limit 0 "$$deb"
 
 # Each fuzz target for FUZZ_SECONDS (default 60) on a copy of its corpus.
 FUZZ_BUILD ?= build-fuzz
