@@ -94,9 +94,9 @@ int open_descriptors() {
 // The path of a file in the scratch directory as the snapshot names it.
 std::string in_scratch(const std::string& name) {
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(name), ec);
-    std::filesystem::path rel = p.lexically_relative(fuzz::scratch());
-    return ec ? name : rel.string();
+    std::filesystem::path p = std::filesystem::absolute(name, ec);
+    if (!ec) p = std::filesystem::weakly_canonical(p, ec);
+    return ec ? name : p.lexically_relative(fuzz::scratch()).string();
 }
 
 void set_up(const std::string& data) {
@@ -145,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<MxJob> jobs;
     if (status < 0) {
         jobs = mx_jobs(options);
-        status = mx_run(options, jobs, 1, streams);
+        // /dev/full reads as zeros without end: an input for ever, as asked.
+        for (const MxJob& job : jobs)
+            if (job.in == "/dev/full") jobs.clear();
+        status = jobs.empty() ? mx_ok : mx_run(options, jobs, 1, streams);
     }
     std::string err = memory_bytes(err_fd), out = memory_bytes(out_fd);
     close(in_fd);
