@@ -29,11 +29,48 @@
 namespace {
 
 const char* const words[] = {
-    "int2asc", "prn2asc", "asc2int", "asc2prn", "-f", "-q", "-o", "-j", "1", "3", "--", "-",
-    "-fq", "--force", "--quiet", "--jobs=2", "--output-dir=DIR", "--output-dir", "--help", "--version", "-x",
-    "--bogus", "-j0", "A.INT", "B.ASC", "BAD.ASC", "DATA.INT", "DATA.ASC", "DATA.PRN", "RO.INT", "LINK.INT",
-    "DIR", "DIR/C.PRN", "NONE.INT", "x:y.int", "a*b.int", "q?.ASC", "trailing.", "./A.INT", "DIR/",
-    "/dev/null", "/dev/full",
+    "int2asc",
+    "prn2asc",
+    "asc2int",
+    "asc2prn",
+    "-f",
+    "-q",
+    "-o",
+    "-j",
+    "1",
+    "3",
+    "--",
+    "-",
+    "-fq",
+    "--force",
+    "--quiet",
+    "--jobs=2",
+    "--output-dir=DIR",
+    "--output-dir",
+    "--help",
+    "--version",
+    "-x",
+    "--bogus",
+    "-j0",
+    "A.INT",
+    "B.ASC",
+    "BAD.ASC",
+    "DATA.INT",
+    "DATA.ASC",
+    "DATA.PRN",
+    "RO.INT",
+    "LINK.INT",
+    "DIR",
+    "DIR/C.PRN",
+    "NONE.INT",
+    "x:y.int",
+    "a*b.int",
+    "q?.ASC",
+    "trailing.",
+    "./A.INT",
+    "DIR/",
+    "/dev/null",
+    "/dev/full",
 };
 constexpr size_t word_count = sizeof words / sizeof words[0];
 
@@ -174,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool changed = old == before.end() || old->second != bytes;
         if (!changed) continue;
         if (!outputs.count(name)) fuzz::fail("a file changed that is no output", line + "\n" + name);
-        if (old != before.end() && !options.force) fuzz::fail("an existing file replaced without -f", line + name);
+        if (old != before.end() && !options.force)
+            fuzz::fail("an existing file replaced without -f", line + name);
         if (name[0] == '.' || name.find("/.") != std::string::npos)
             fuzz::fail("a hidden file left behind", line + name);
     }

@@ -142,8 +142,11 @@ TEST(Mxconv, StatusesAndMessages) {
         std::string err;   // contained in standard error
     };
     const Case cases[] = {
-        {"bad text", {"asc2int", "BAD.ASC", "OUT1"}, 1, "mxconv: BAD.ASC: Instrument file read error."},
-        {"out of range", {"asc2prn", "BIG.ASC", "OUT2"}, 1, "mxconv: BIG.ASC: Page file read error."},
+        {"bad text", {"asc2int", "BAD.ASC", "OUT1"}, 1, "mxconv: BAD.ASC:1:5: not a number: 'x'\n"},
+        {"out of range",
+         {"asc2prn", "BIG.ASC", "OUT2"},
+         1,
+         "mxconv: BIG.ASC:1:1: out of range -32768..32767: 40000\n"},
         {"a full disk",
          {"-f", "int2asc", "SONG.INT", "/dev/full"},
          1,
@@ -229,6 +232,40 @@ TEST(Mxconv, AFailedConversionKeepsTheOldOutput) {
     EXPECT_EQ(entries, 4u) << "SONG.INT, SONG.ASC, TYPO.ASC, EDITED.ASC and nothing else";
 }
 
+// Where the text is wrong, as a text editor counts lines and columns.
+TEST(Mxconv, SaysWhereTheTextIsWrong) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* direction;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a letter after a record", "     1     2     3     4     5     6     7\r\n    12     x\r\n",
+         "asc2int", "SONG.ASC:2:12: not a number: 'x'"},
+        {"LF line ends and a tab", "1 2 3 4 5 6\n1 2\n\t-y\n", "asc2prn", "SONG.ASC:3:3: not a number: 'y'"},
+        {"a number too big", "1 2 3 4 5 6 7\r\n 1 40000\r\n", "asc2int",
+         "SONG.ASC:2:4: out of range -32768..32767: 40000"},
+        {"a number too small", "-32769\r\n", "asc2prn", "SONG.ASC:1:1: out of range -32768..32767: -32769"},
+        {"a character beyond ASCII", "1 2 3 4 5 6\r\n\xc3\xa9\r\n", "asc2prn",
+         "SONG.ASC:2:1: not a number: '\xc3\xa9'"},
+    };
+    for_each_case(cases, [](const Case& c) {
+        write_file("SONG.ASC", c.text);
+        Result r = mxconv({c.direction, "SONG.ASC", "-"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("mxconv: ") + c.message + "\n");
+        // Nothing past the last good record.
+        size_t record = std::string(c.direction) == "asc2int" ? 14 : 12;
+        EXPECT_EQ(r.out.size() % record, 0u) << r.out.size();
+    });
+    write_file("SONG.ASC", "1 2 3 4 5 6 7\r\n 8 9 x\r\n");
+    Result r = mxconv({"asc2int", "-", "-"}, "SONG.ASC");
+    EXPECT_EQ(r.err, "mxconv: standard input:2:6: not a number: 'x'\n");
+    EXPECT_EQ(r.out, words({1, 2, 3, 4, 5, 6, 7}));
+}
+
 // Names as Linux has them: none goes through DOS's name rules.
 TEST(Mxconv, TakesLinuxNamesAsTheyAre) {
     ScratchDir dir;
@@ -304,8 +341,8 @@ TEST(Mxconv, ConvertsAFolderSeveralAtATime) {
         args.insert(args.end(), texts.begin(), texts.end());
         r = mxconv(args);
         EXPECT_EQ(r.status, 1) << jobs;
-        EXPECT_NE(r.err.find("mxconv: TEXT/S123.ASC: Instrument file read error."), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find("mxconv: TEXT/S123.ASC:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(":6: not a number: 'x'\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("1 of 200 files not converted:\nmxconv:   TEXT/S123.ASC\n"), std::string::npos)
             << r.err;
         for (int i = 0; i < 200; ++i) {

@@ -34,10 +34,25 @@ struct Running {
     const char* out = "";
     int in_fd = -1;
     MxProgressFn progress = nullptr;
+    AppBadText bad;
 };
 Running running;
 
-void report(const char* text) { mx_say("%s: %s", text == app_write_error ? running.out : running.in, text); }
+// Bad text is told where it stands and why; other failures in the
+// program's words.
+void report(const char* text) {
+    const AppBadText& bad = running.bad;
+    if (text == app_write_error)
+        mx_say("%s: %s", running.out, text);
+    else if (bad.kind == AppBadKind::out_of_range)
+        mx_say("%s:%ld:%ld: out of range -32768..32767: %s", running.in, bad.line, bad.column, bad.text);
+    else if (bad.kind == AppBadKind::not_a_number && bad.text[0] != '\0')
+        mx_say("%s:%ld:%ld: not a number: '%s'", running.in, bad.line, bad.column, bad.text);
+    else if (bad.kind == AppBadKind::not_a_number)
+        mx_say("%s:%ld:%ld: not a number: the text ends", running.in, bad.line, bad.column);
+    else
+        mx_say("%s: %s", running.in, text);
+}
 
 int refuse(const char* name, int error) {
     mx_say("%s: %s", name, strerror(error));
@@ -108,7 +123,7 @@ int translate(const MxDirection& d, DosFile* input, DosFile* output) {
     AppConversion batch = app_conversions[d.item];
     batch.input_mode = d.input_mode;
     batch.output_mode = d.output_mode;
-    int result = app_translate(batch, input, output, report);
+    int result = app_translate(batch, input, output, report, &running.bad);
     if (dos_fclose(output) != 0 && result == 0) {
         report(app_write_error);
         result = -1;
@@ -139,7 +154,7 @@ int mx_convert(const MxOptions& options, const MxJob& job, const MxStreams& stre
         close(in.fd);
         return status;
     }
-    running = {shown(job.in, "standard input"), shown(job.out, "standard output"), in.fd, progress};
+    running = {shown(job.in, "standard input"), shown(job.out, "standard output"), in.fd, progress, {}};
     DosFile* input = dos_fdopen(in.fd, d.input_mode);
     DosFile* output = input != nullptr ? dos_fdopen(out.fd, d.output_mode) : nullptr;
     if (input == nullptr) close(out.fd);
