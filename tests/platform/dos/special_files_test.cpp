@@ -14,6 +14,7 @@
 #include "dos_test_dir.h"
 #include "platform/dos.h"
 #include "platform/dos_crt.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -82,11 +83,12 @@ TEST_F(DosSpecialFiles, AccessTestTellsThemApart) {
         {"SONG.INT", 6, 0, 0},
         {"NONE.INT", 4, -1, dos_enoent},
     };
-    for (const Case& c : cases) {
+    auto label = [](const Case& c) { return std::string(c.name) + " mode " + std::to_string(c.mode); };
+    for_each_case(cases, label, [&](const Case& c) {
         dos_errno = 0;
-        EXPECT_EQ(c.result, dos_access(c.name, c.mode)) << c.name << " mode " << c.mode;
-        EXPECT_EQ(c.error, dos_errno) << c.name << " mode " << c.mode;
-    }
+        EXPECT_EQ(c.result, dos_access(c.name, c.mode));
+        EXPECT_EQ(c.error, dos_errno);
+    });
 }
 
 TEST_F(DosSpecialFiles, OnlyAFileHasALength) {

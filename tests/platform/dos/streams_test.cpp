@@ -311,8 +311,7 @@ TEST_F(DosStreams, NothingReachesTheFileAfterAWriteError) {
     };
     std::string bytes;
     for (int i = 0; i < 70000; ++i) bytes += static_cast<char>('a' + i % 26);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for_each_case(cases, [&](const Case& c) {
         make_file("out.int", "");
         if (c.linked) {
             ASSERT_EQ(0, link("out.int", "other.int"));
@@ -332,7 +331,7 @@ TEST_F(DosStreams, NothingReachesTheFileAfterAWriteError) {
         EXPECT_EQ(bytes.substr(0, 1000), host_bytes("out.int"));
         std::filesystem::remove("out.int");
         std::filesystem::remove("other.int");
-    }
+    });
 }
 
 // "w": the file named keeps its bytes until the stream is closed with all
@@ -349,8 +348,7 @@ TEST_F(DosStreams, CreatingReplacesTheFileOnlyWhenClosedWell) {
         {"write error", true, 2, "old"},  {"made", false, 0, "new\r\n"},
         {"not made", false, 1, "-"},      {"not made after a write error", false, 2, "-"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for_each_case(cases, [&](const Case& c) {
         if (c.exists) make_file("SONG.ASC", "old", 0640);
         DosFile* f = dos_fopen("song.asc", "w");   // another case: the same file
         ASSERT_NE(nullptr, f);
@@ -389,7 +387,7 @@ TEST_F(DosStreams, CreatingReplacesTheFileOnlyWhenClosedWell) {
         EXPECT_EQ(c.expected == "-" ? 0 : 1, names) << "no other name is left";
         std::filesystem::remove("SONG.ASC");
         std::filesystem::remove("song.asc");
-    }
+    });
 }
 
 TEST_F(DosStreams, OpenModesAndErrno) {
