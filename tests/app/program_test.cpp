@@ -313,7 +313,7 @@ TEST_F(Program, FailedConversionKeepsTheOldOutput) {
          "Instrument file read error."},
         {"a full disk", seven_line + seven_line, true, "File write error."},
     };
-    for (const Case& c : cases) {
+    for_each_case(cases, [&](const Case& c) {
         AppRun one;
         Sim& s = one.sim;
         const std::string original = seven + seven + seven;
@@ -332,19 +332,19 @@ TEST_F(Program, FailedConversionKeepsTheOldOutput) {
         {
             HostWriteFault full(c.disk_full ? host_write_any_file : -1, 0, ENOSPC, 1 << 30);
             try {
-                EXPECT_EQ(one.run(), 0) << c.what;
+                EXPECT_EQ(one.run(), 0);
             } catch (const SimStuck& stuck) {
-                ADD_FAILURE() << c.what << ": " << stuck.what();
+                ADD_FAILURE() << stuck.what();
             }
         }
-        EXPECT_TRUE(shown) << c.what << "\n" << s.dump();
-        EXPECT_TRUE(back_in_menu) << c.what;
-        EXPECT_EQ(read_file("SONG.INT"), original) << c.what;
+        EXPECT_TRUE(shown) << "\n" << s.dump();
+        EXPECT_TRUE(back_in_menu);
+        EXPECT_EQ(read_file("SONG.INT"), original);
         struct stat st;
         ASSERT_EQ(stat("SONG.INT", &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;
-        EXPECT_EQ(names_here(), (std::vector<std::string>{"MX.WLB", "SONG.ASC", "SONG.INT"})) << c.what;
-    }
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(names_here(), (std::vector<std::string>{"MX.WLB", "SONG.ASC", "SONG.INT"}));
+    });
 }
 
 // The same conversion without the typo replaces the file: its new bytes,
@@ -524,36 +524,37 @@ TEST(Names, BeyondAsciiTypedAndPicked) {
          "E.INT",
          "STRAßE.ASC"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.input) + (c.typed ? " typed" : " picked"));
-        AppRun app;
-        Sim& sim = app.sim;
-        write_file(c.input, seven);
-        bool listed = false;
-        sim.key(key::enter);
-        if (c.typed) {
-            sim.type(c.typed);
-        } else {
-            sim.key(key::f1);
-            sim.when_settled().check([&] { listed = on_screen(sim, c.listed); });
-            // A name byte of 80h or above sorts before [..]; else past [..].
-            if (static_cast<uint8_t>(c.listed[0]) < 0x80) sim.key(key::down);
+    for_each_case(
+        cases, [&](const Case& c) { return std::string(c.input) + (c.typed ? " typed" : " picked"); },
+        [&](const Case& c) {
+            AppRun app;
+            Sim& sim = app.sim;
+            write_file(c.input, seven);
+            bool listed = false;
             sim.key(key::enter);
-        }
-        sim.keys({key::enter, key::enter, key::escape});
-        int status = -1;
-        try {
-            status = app.run();
-        } catch (const SimStuck& stuck) {
-            ADD_FAILURE() << stuck.what();
-        }
-        EXPECT_EQ(status, 0);
-        if (!c.typed) {
-            EXPECT_TRUE(listed) << c.input;
-        }
-        EXPECT_EQ(read_file(c.output), seven_line + "\r\n") << c.input << " -> " << c.output;
-        EXPECT_EQ(read_file(c.input), seven) << c.input;
-    }
+            if (c.typed) {
+                sim.type(c.typed);
+            } else {
+                sim.key(key::f1);
+                sim.when_settled().check([&] { listed = on_screen(sim, c.listed); });
+                // A name byte of 80h or above sorts before [..]; else past [..].
+                if (static_cast<uint8_t>(c.listed[0]) < 0x80) sim.key(key::down);
+                sim.key(key::enter);
+            }
+            sim.keys({key::enter, key::enter, key::escape});
+            int status = -1;
+            try {
+                status = app.run();
+            } catch (const SimStuck& stuck) {
+                ADD_FAILURE() << stuck.what();
+            }
+            EXPECT_EQ(status, 0);
+            if (!c.typed) {
+                EXPECT_TRUE(listed) << c.input;
+            }
+            EXPECT_EQ(read_file(c.output), seven_line + "\r\n") << c.input << " -> " << c.output;
+            EXPECT_EQ(read_file(c.input), seven) << c.input;
+        });
 }
 
 // After a refusal the field holds the completed name and blanks: End goes
