@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/pc/pc_probes.h"
 #include "screen_fixture.h"
+#include "tests/support/cases.h"
 #include "tests/support/window_record.h"
 #include "winlib/screen/screen_trace.h"
 
@@ -186,14 +187,18 @@ TEST_F(Effects, OneRowOrOneColumnImagesNeedNoPauses) {
     struct Case {
         int effect, W, H;
     } cases[] = {{1, 1, 6}, {2, 1, 6}, {23, 1, 6}, {23, 9, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE("effect " + std::to_string(c.effect) + " on " + std::to_string(c.W) + "x" +
-                     std::to_string(c.H));
-        Recording r = run_effect(c.effect, 10, 10, c.W, c.H);
-        EXPECT_EQ(r.pauses(), 0);
-        EXPECT_EQ(cells_of(r.tail), rect_cells(10, 10, 10 + c.H - 1, 10 + c.W - 1));
-        expect_in_place(r.tail, 10, 10);
-    }
+    for_each_case(
+        cases,
+        [&](const auto& c) {
+            return "effect " + std::to_string(c.effect) + " on " + std::to_string(c.W) + "x" +
+                   std::to_string(c.H);
+        },
+        [&](const auto& c) {
+            Recording r = run_effect(c.effect, 10, 10, c.W, c.H);
+            EXPECT_EQ(r.pauses(), 0);
+            EXPECT_EQ(cells_of(r.tail), rect_cells(10, 10, 10 + c.H - 1, 10 + c.W - 1));
+            expect_in_place(r.tail, 10, 10);
+        });
 }
 
 TEST_F(Effects, PushOutMovesTheCoveredCellsApart) {
@@ -327,18 +332,23 @@ TEST_F(Effects, WindowMustLieOnTheScreen) {
     } cases[] = {
         {70, 20, 10, 5, 0}, {71, 20, 10, 5, -1}, {70, 21, 10, 5, -1}, {0, 0, 80, 25, 0}, {79, 24, 1, 1, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("stored at " + std::to_string(c.stored_col) + "," + std::to_string(c.stored_row));
-        fill_background();
-        store_image(4, c.stored_col, c.stored_row, c.W, c.H);
-        std::vector<uint16_t> before = screen_copy();
-        EXPECT_EQ(win_show(-1, -1, 4, 22, 1), c.result);
-        if (c.result != 0) {
-            EXPECT_EQ(screen_copy(), before);
-        } else {
-            EXPECT_EQ(cell(c.stored_row + c.H - 1, c.stored_col + c.W - 1), image_token(c.H - 1, c.W - 1));
-        }
-    }
+    for_each_case(
+        cases,
+        [&](const auto& c) {
+            return "stored at " + std::to_string(c.stored_col) + "," + std::to_string(c.stored_row);
+        },
+        [&](const auto& c) {
+            fill_background();
+            store_image(4, c.stored_col, c.stored_row, c.W, c.H);
+            std::vector<uint16_t> before = screen_copy();
+            EXPECT_EQ(win_show(-1, -1, 4, 22, 1), c.result);
+            if (c.result != 0) {
+                EXPECT_EQ(screen_copy(), before);
+            } else {
+                EXPECT_EQ(cell(c.stored_row + c.H - 1, c.stored_col + c.W - 1),
+                          image_token(c.H - 1, c.W - 1));
+            }
+        });
 }
 
 TEST_F(Effects, NothingToShowIsAFailure) {

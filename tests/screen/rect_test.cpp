@@ -3,6 +3,7 @@
 
 #include "platform/pc/pc_probes.h"
 #include "screen_fixture.h"
+#include "tests/support/cases.h"
 #include "winlib/screen/screen_trace.h"
 
 namespace {
@@ -136,19 +137,23 @@ TEST_F(Rect, RectanglesOffTheScreenOrReversedDrawNothing) {
     };
     fill_background();
     std::vector<uint16_t> before = screen_copy();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) +
-                     "," + std::to_string(c.bottom));
-        EXPECT_EQ(scr_fill(c.left, c.top, c.right, c.bottom, 7), -1);
-        EXPECT_EQ(scr_set_attr(c.left, c.top, c.right, c.bottom, 7), -1);
-        EXPECT_EQ(scr_capture(c.left, c.top, c.right, c.bottom, 5), -1);
-        EXPECT_EQ(win_width(5), -1) << "nothing stored";
-        bool reversed = c.left > c.right || c.top > c.bottom;
-        if (!reversed) {
-            EXPECT_EQ(scr_box_double(c.left, c.top, c.right, c.bottom, 7), -1);
-        }
-        EXPECT_EQ(screen_copy(), before);
-    }
+    for_each_case(
+        cases,
+        [&](const auto& c) {
+            return std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) +
+                   "," + std::to_string(c.bottom);
+        },
+        [&](const auto& c) {
+            EXPECT_EQ(scr_fill(c.left, c.top, c.right, c.bottom, 7), -1);
+            EXPECT_EQ(scr_set_attr(c.left, c.top, c.right, c.bottom, 7), -1);
+            EXPECT_EQ(scr_capture(c.left, c.top, c.right, c.bottom, 5), -1);
+            EXPECT_EQ(win_width(5), -1) << "nothing stored";
+            bool reversed = c.left > c.right || c.top > c.bottom;
+            if (!reversed) {
+                EXPECT_EQ(scr_box_double(c.left, c.top, c.right, c.bottom, 7), -1);
+            }
+            EXPECT_EQ(screen_copy(), before);
+        });
 }
 
 TEST_F(Rect, ScrollResults) {

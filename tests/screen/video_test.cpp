@@ -5,6 +5,7 @@
 #include "platform/bios.h"
 #include "platform/pc/pc_probes.h"
 #include "screen_fixture.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -72,14 +73,16 @@ TEST_F(Video, RetraceWaitsByAdapter) {
     for (PcAdapter adapter : {PcAdapter::cga, PcAdapter::ega, PcAdapter::monochrome}) {
         start(adapter);
         scr_detect();
-        for (const auto& op : ops) {
+        auto label = [&](const auto& op) {
+            return std::string(op.name) + " on adapter " + std::to_string(static_cast<int>(adapter));
+        };
+        for_each_case(ops, label, [&](const auto& op) {
             pc_clear_stats();
             op.run(buffer);
             uint64_t want = adapter == PcAdapter::cga ? op.cga_waits : 0;
-            EXPECT_EQ(pc_stats().retrace_waits, want)
-                << op.name << " on adapter " << static_cast<int>(adapter);
-            EXPECT_TRUE(pc_interrupts_enabled()) << op.name;
-        }
+            EXPECT_EQ(pc_stats().retrace_waits, want);
+            EXPECT_TRUE(pc_interrupts_enabled());
+        });
     }
 }
 
