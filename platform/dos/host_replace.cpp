@@ -10,10 +10,45 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// The new files not yet settled, by name, for host_replace_abandon_all: a
+// plain table a signal handler can read at any moment (a slot's name is
+// complete before the slot is marked in use).
+constexpr int pending_slots = 32;
+char pending_names[pending_slots][PATH_MAX];
+volatile sig_atomic_t pending_used[pending_slots];
+
+void note_pending(const std::string& name) {
+    if (name.size() >= PATH_MAX) return;
+    for (int i = 0; i < pending_slots; ++i)
+        if (!pending_used[i]) {
+            std::memcpy(pending_names[i], name.c_str(), name.size() + 1);
+            pending_used[i] = 1;
+            return;
+        }
+}
+
+void forget_pending(const std::string& name) {
+    for (int i = 0; i < pending_slots; ++i)
+        if (pending_used[i] && name == pending_names[i]) pending_used[i] = 0;
+}
+
+// `path` from the root, so that a change of the current directory before
+// the commit cannot move it.
+std::string absolute(const char* path) {
+    if (path[0] == '/') return path;
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return path;
+    std::string full = std::string(cwd) + "/" + path;
+    std::free(cwd);
+    return full;
+}
 
 // The new file's name: '.', the target's name (cut to fit a directory
 // entry) and six random characters, so that it is hidden from directory
@@ -34,7 +69,7 @@ std::string temporary_name(const std::string& target) {
 }
 
 int write_in_place(const char* path, int flags, HostReplacement* r) {
-    r->target = path;
+    r->target = absolute(path);
     r->temporary.clear();
     return open(path, flags | O_CREAT | O_TRUNC, 0666);
 }
@@ -63,6 +98,7 @@ int make_beside(const std::string& target, int flags, const struct stat* old, st
             }
         }
         *made = name;
+        note_pending(name);
         return fd;
     }
     errno = EEXIST;
@@ -73,7 +109,7 @@ int make_beside(const std::string& target, int flags, const struct stat* old, st
 
 int host_replace_begin(const char* path, int flags, HostReplacement* r) {
     flags &= ~(O_CREAT | O_EXCL | O_TRUNC);
-    std::string target = path;
+    std::string target = absolute(path);
     struct stat st;
     if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
         // The link stays; its target gets the new bytes.
@@ -97,16 +133,26 @@ int host_replace_begin(const char* path, int flags, HostReplacement* r) {
 int host_replace_commit(HostReplacement* r) {
     if (r->temporary.empty()) return 0;
     int rc = rename(r->temporary.c_str(), r->target.c_str());
-    if (rc != 0) {
-        int saved = errno;
-        unlink(r->temporary.c_str());
-        errno = saved;
-    }
+    int saved = errno;
+    if (rc != 0) unlink(r->temporary.c_str());
+    forget_pending(r->temporary);
     r->temporary.clear();
+    errno = saved;
     return rc;
 }
 
 void host_replace_abandon(HostReplacement* r) {
-    if (!r->temporary.empty()) unlink(r->temporary.c_str());
+    if (!r->temporary.empty()) {
+        unlink(r->temporary.c_str());
+        forget_pending(r->temporary);
+    }
     r->temporary.clear();
+}
+
+void host_replace_abandon_all() {
+    for (int i = 0; i < pending_slots; ++i)
+        if (pending_used[i]) {
+            unlink(pending_names[i]);
+            pending_used[i] = 0;
+        }
 }

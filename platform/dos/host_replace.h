@@ -10,8 +10,8 @@
 #include <string>
 
 struct HostReplacement {
-    std::string target;      // the file that gets the new bytes (a symbolic link followed)
-    std::string temporary;   // the hidden new file beside it; empty: written in place
+    std::string target;      // the file that gets the new bytes (a symbolic link followed; absolute)
+    std::string temporary;   // the hidden new file beside it (absolute); empty: written in place
 };
 
 // Begins replacing `path`, which need not exist yet. `flags` are open()'s
@@ -25,3 +25,6 @@ int host_replace_commit(HostReplacement* replacement);
 // Once the descriptor is closed: the new file is removed and the target
 // keeps its bytes (a file written in place keeps what was written).
 void host_replace_abandon(HostReplacement* replacement);
+// For the handler of a signal that ends the process: removes every new
+// file not yet committed or abandoned. Safe in a signal handler.
+void host_replace_abandon_all();

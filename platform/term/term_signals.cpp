@@ -1,5 +1,6 @@
 // Signal handlers may only do what is safe there: write the prepared bytes,
-// set the saved terminal modes, and re-raise.
+// set the saved terminal modes, remove the new files of replacements not
+// yet settled (the files they would replace keep their bytes), and re-raise.
 #include "platform/term/term_signals.h"
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/dos/host_replace.h"
 
 namespace {
 // Prepared before a handler can need it; a handler only reads it.
@@ -73,6 +76,7 @@ void on_stop(int) {
 void on_fatal(int number) {
     int saved_errno = errno;
     restore_now();
+    host_replace_abandon_all();
     errno = saved_errno;
     // Die of the same signal, so whoever started us sees why.
     signal(number, SIG_DFL);

@@ -67,7 +67,8 @@ def closed_mid_effect(args):
 def sigterm_mid_conversion(args):
     """SIGTERM while a conversion waits in its error window (bad text in the
     middle of the input, over an existing output): the terminal is restored,
-    the input is as it was, and so is the output it was replacing."""
+    the input is as it was, and so is the output it was replacing; the new
+    file that was to replace it is gone."""
     with Pane("sigterm-conversion") as pane:
         song = os.path.join(pane.dir, "SONG.ASC")
         line = b"     1     2     3     4     5     6     7\r\n"
@@ -93,6 +94,11 @@ def sigterm_mid_conversion(args):
         pane.wait_text("File already exists. Replace?")
         pane.keys("Left", "Enter")
         pane.wait_text("Instrument file read error.")
+
+        def new_files():
+            return [n for n in os.listdir(pane.dir) if n.startswith(".OUT.PRN.")]
+        if not new_files():
+            raise Failure("no new file is being written beside OUT.PRN")
         os.kill(pid, signal.SIGTERM)
         pane.wait_exit(128 + signal.SIGTERM)
         after = os.stat(song)
@@ -104,6 +110,8 @@ def sigterm_mid_conversion(args):
         with open(out, "rb") as f:
             if f.read() != old:
                 raise Failure("the output it was replacing changed")
+        if new_files():
+            raise Failure("the new file was left behind: %s" % new_files())
 
 
 def pipe_in_prompt(args):

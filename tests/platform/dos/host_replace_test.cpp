@@ -56,7 +56,8 @@ TEST_F(HostReplace, NewBytesTakeThePlaceOnlyWhenCommitted) {
         int fd = host_replace_begin("OUT", O_WRONLY | O_CLOEXEC, &r);
         ASSERT_GE(fd, 0);
         EXPECT_FALSE(r.temporary.empty());
-        EXPECT_EQ('.', r.temporary[0]) << "hidden from directory searches";
+        EXPECT_EQ('.', std::filesystem::path(r.temporary).filename().string()[0])
+            << "hidden from directory searches";
         put(fd, "new");
         // Until then the old bytes are whole.
         EXPECT_EQ(c.exists ? "old bytes" : "", host_bytes("OUT"));
@@ -187,6 +188,46 @@ TEST_F(HostReplace, CommitThatCannotRenameKeepsTheOldFile) {
     make_dir("dir/SONG.INT/inside");
     EXPECT_EQ(-1, host_replace_commit(&r));
     EXPECT_EQ(std::vector<std::string>{"SONG.INT"}, names_in("dir"));
+}
+
+// Begun under one current directory and settled under another (the pick
+// list can change it): the names hold from the root.
+TEST_F(HostReplace, CurrentDirectoryMayChangeBeforeTheCommit) {
+    make_dir("elsewhere");
+    make_file("SONG.INT", "old");
+    HostReplacement r;
+    int fd = host_replace_begin("SONG.INT", O_WRONLY, &r);
+    ASSERT_GE(fd, 0);
+    put(fd, "new");
+    close(fd);
+    ASSERT_EQ(0, chdir("elsewhere"));
+    EXPECT_EQ(0, host_replace_commit(&r));
+    ASSERT_EQ(0, chdir(".."));
+    EXPECT_EQ("new", host_bytes("SONG.INT"));
+    EXPECT_TRUE(names_in("elsewhere").empty());
+}
+
+// What a handler of SIGTERM calls: the new files still open go, those put
+// in place or abandoned are not touched again.
+TEST_F(HostReplace, AbandonAllRemovesOnlyTheUnsettled) {
+    make_file("A.INT", "old a");
+    make_file("B.INT", "old b");
+    HostReplacement a, b, c;
+    int fa = host_replace_begin("A.INT", O_WRONLY, &a);
+    int fb = host_replace_begin("B.INT", O_WRONLY, &b);
+    int fc = host_replace_begin("C.INT", O_WRONLY, &c);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    ASSERT_GE(fc, 0);
+    put(fa, "new a");
+    close(fa);
+    close(fb);
+    close(fc);
+    ASSERT_EQ(0, host_replace_commit(&a));
+    host_replace_abandon_all();
+    EXPECT_EQ("new a", host_bytes("A.INT"));
+    EXPECT_EQ("old b", host_bytes("B.INT"));
+    EXPECT_EQ((std::vector<std::string>{"A.INT", "B.INT"}), names_in("."));
 }
 
 }   // namespace
