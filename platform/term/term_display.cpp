@@ -8,11 +8,13 @@
 #include <unordered_map>
 
 #include <curses.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/term/term_glyphs.h"
 #include "platform/term/term_palette.h"
 #include "platform/term/term_signals.h"
 
@@ -86,6 +88,7 @@ struct TermDisplayState {
     TermCursor styled = TermCursor::hidden;
     TermCursor shown_cursor = TermCursor::hidden;
     bool cursor_hides = true;   // false on a terminal without civis (vt100)
+    bool utf8 = true;           // else ACS and ASCII (term_glyphs.h)
     std::string modes_on, modes_off;
 
     short pair_of(int fg, int bg) {
@@ -110,6 +113,20 @@ struct TermDisplayState {
         if (style.reverse) attrs |= A_REVERSE;
         short pair = colour ? pair_of(style.fg, style.bg) : 0;
         wchar_t text[2] = {static_cast<wchar_t>(style.invisible ? ' ' : cp437_unicode[ch]), 0};
+        if (!utf8 && !style.invisible) {
+            TermNarrowGlyph narrow = term_narrow_glyph(ch);
+            text[0] = static_cast<wchar_t>(narrow.ascii);
+            if (narrow.acs) {
+                // The line-drawing character as curses has it for this
+                // terminal (with the alternate set's attribute, or an ASCII
+                // stand-in where the terminal has none).
+                chtype acs = NCURSES_ACS(narrow.acs);
+                if (acs & A_CHARTEXT) {
+                    text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+                    attrs |= acs & A_ALTCHARSET;
+                }
+            }
+        }
         cchar_t cell;
         setcchar(&cell, text, attrs, pair, nullptr);
         mvwadd_wch(stdscr, index / pc_columns, index % pc_columns, &cell);
@@ -124,6 +141,8 @@ TermDisplay::~TermDisplay() {
 }
 
 bool TermDisplay::started() const { return state_->screen != nullptr; }
+
+bool TermDisplay::utf8() const { return state_->utf8; }
 
 bool TermDisplay::start(bool colour, TermMouseMode mouse, std::string* error) {
     if (started()) return true;
@@ -140,6 +159,8 @@ bool TermDisplay::start(bool colour, TermMouseMode mouse, std::string* error) {
         return false;
     }
     set_term(state_->screen);
+    const char* codeset = nl_langinfo(CODESET);
+    state_->utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     if (!capability(tigetstr("cup"))) {   // a screen needs cursor addressing
         endwin();
         delscreen(state_->screen);

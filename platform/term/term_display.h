@@ -23,6 +23,10 @@ public:
     // `colour` false shows attributes as the monochrome adapter does.
     bool start(bool colour, TermMouseMode mouse, std::string* error);
     bool started() const;
+    // The locale's codeset is UTF-8 (known once started): every CP437
+    // glyph as itself; otherwise the frames as the terminal's line drawing
+    // and the rest as the nearest ASCII.
+    bool utf8() const;
 
     // Shows the 4,000 bytes of `cells` and the cursor when anything changed
     // since the last call (everything after a resize).

@@ -21,6 +21,7 @@
 #include "platform/mousedrv.h"
 #include "platform/term/term_delivery.h"
 #include "platform/term/term_display.h"
+#include "platform/term/term_glyphs.h"
 #include "platform/term/term_keys.h"
 #include "platform/term/term_mouse.h"
 #include "platform/term/term_signals.h"
@@ -222,7 +223,10 @@ private:
             for (int column = 0; column < columns; ++column) {
                 uint8_t c = cells[(row * columns + column) * 2];
                 char utf8[4];
-                line.append(utf8, static_cast<size_t>(cp437_utf8(c, utf8)));
+                if (display_.utf8())
+                    line.append(utf8, static_cast<size_t>(cp437_utf8(c, utf8)));
+                else
+                    line += term_narrow_glyph(c).ascii;
                 if (c != 0x00 && c != 0x20 && c != 0xFF) used = line.size();
             }
             line.resize(used);
@@ -247,13 +251,9 @@ private:
     uint64_t speaker_off_ns_ = 0;
 };
 
-// Box and block glyphs need a UTF-8 terminal; a locale that is not one
-// still gets its character type from C.UTF-8 when that exists.
-void use_locale() {
-    std::setlocale(LC_ALL, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
+// The terminal's own locale: in one that is not UTF-8 the screen is drawn
+// with the terminal's line drawing and ASCII (TermDisplay::utf8).
+void use_locale() { std::setlocale(LC_ALL, ""); }
 }   // namespace
 
 int term_run(int (*entry)(), const PcConfig& config) {

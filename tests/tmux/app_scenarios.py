@@ -3,6 +3,7 @@ conversion, the mouse, a missing library or main window, a small terminal
 and SIGTERM. The program runs in a temporary directory with MELODAX at the
 build directory's MX.WLB."""
 import os
+import re
 import shutil
 import signal
 import struct
@@ -260,6 +261,27 @@ def under_screen(args):
         pane.wait_exit(0)
 
 
+def c_locale(args):
+    """A terminal whose locale is C: the frames in the terminal's line
+    drawing (double lines as single ones), the arrows too, the other glyphs
+    as ASCII, and never a byte of UTF-8."""
+    with Pane("clocale") as pane:
+        pane.run("env LC_ALL=C LANG=C " + program(args))
+        screen = pane.wait_for(lambda s: "1 Instrument: binary" in s and re.search("lq{30,}k", s),
+                               "the main window in full")
+        coded = pane.coded()
+        rows = screen.split("\n")
+        top = next(r for r, line in enumerate(rows) if "lqqq" in line)
+        if not re.search("\x0elq{30,}k", coded.split("\n")[top]):
+            raise Failure("the frame is not in the line-drawing set: %r" % coded.split("\n")[top])
+        if re.search("[^\x00-\x7f]", coded):
+            raise Failure("the pane holds characters beyond ASCII:\n" + screen)
+        if not re.search("binary\x0e\\+\x0fASCII", coded):
+            raise Failure("the arrow is not the line-drawing set's:\n%r" % coded)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+
+
 def sigterm(args):
     with Pane("sigterm") as pane:
         pane.run(pane.recording_pid(program(args)))
@@ -272,4 +294,5 @@ if __name__ == "__main__":
     main({"menu": menu, "error": error_window, "conversion": conversion, "mouse": mouse,
           "release": lost_release,
           "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
-          "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout, "screen": under_screen})
+          "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout, "screen": under_screen,
+          "clocale": c_locale})

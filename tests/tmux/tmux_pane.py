@@ -140,6 +140,11 @@ class Pane:
     def screen(self):
         return self._tmux("capture-pane", "-p", "-t", "main")
 
+    def coded(self):
+        """The pane with its SGR codes and the line-drawing set's shifts
+        (SO before line-drawing characters, SI after), as tmux keeps them."""
+        return self._tmux("capture-pane", "-p", "-e", "-t", "main")
+
     def styled(self):
         return parse_styles(self._tmux("capture-pane", "-p", "-e", "-t", "main"))
 

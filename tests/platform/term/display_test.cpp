@@ -1,6 +1,8 @@
-// The terminal host's mouse motion and reporting, colours and cursor shapes.
+// The terminal host's mouse motion and reporting, glyphs without UTF-8,
+// colours and cursor shapes.
 #include <gtest/gtest.h>
 
+#include "platform/term/term_glyphs.h"
 #include "platform/term/term_mouse.h"
 #include "platform/term/term_palette.h"
 #include "tests/support/cases.h"
@@ -51,6 +53,33 @@ TEST(TermMouse, WhatTheTerminalIsAskedToReport) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(term_mouse_mode(c.setting, c.sty, c.term, c.tmux), c.mode) << c.what;
+}
+
+TEST(TermGlyphs, WithoutUtf8) {
+    for (int code = 0; code < 256; ++code) {
+        TermNarrowGlyph glyph = term_narrow_glyph(static_cast<uint8_t>(code));
+        EXPECT_TRUE(glyph.ascii >= 0x20 && glyph.ascii <= 0x7E) << code;
+        if (code >= 0x20 && code < 0x7F) {
+            EXPECT_EQ(glyph.ascii, code);
+        }
+    }
+    struct Case {
+        uint8_t code;
+        char acs, ascii;
+    };
+    const Case cases[] = {
+        {0xCD, 'q', '='}, {0xC4, 'q', '-'}, {0xBA, 'x', '|'}, {0xB3, 'x', '|'}, {0xC9, 'l', '+'},
+        {0xBB, 'k', '+'}, {0xC8, 'm', '+'}, {0xBC, 'j', '+'}, {0xCC, 't', '+'}, {0xB9, 'u', '+'},
+        {0xD1, 'w', '+'}, {0xCF, 'v', '+'}, {0xC5, 'n', '+'}, {0xB1, 'a', '#'}, {0xDB, '0', '#'},
+        {0xDF, 0, '#'},   {0x1A, '+', '>'}, {0x1B, ',', '<'}, {0x18, '-', '^'}, {0x19, '.', 'v'},
+        {0x82, 0, 'e'},   {0x8E, 0, 'A'},   {0xE1, 0, 'B'},   {0xF8, 'f', 'o'}, {0x00, 0, ' '},
+        {0xFF, 0, ' '},   {0x07, 0, '*'},   {0x7F, 0, '^'},
+    };
+    for (const Case& c : cases) {
+        TermNarrowGlyph glyph = term_narrow_glyph(c.code);
+        EXPECT_EQ(glyph.acs, c.acs) << static_cast<int>(c.code);
+        EXPECT_EQ(glyph.ascii, c.ascii) << static_cast<int>(c.code);
+    }
 }
 
 TEST(TermPalette, PcColoursAsTerminalColours) {
