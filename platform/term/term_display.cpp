@@ -103,8 +103,41 @@ struct TermDisplayState {
         return pair;
     }
 
+    // A cell where a cursor that cannot be hidden covers no text: outside
+    // the PC's screen where the terminal is larger, else the last blank cell.
+    void park_cursor(const uint8_t* cells) const {
+        if (LINES > pc_rows || COLS > pc_columns) {
+            wmove(stdscr, LINES > pc_rows ? pc_rows : 0, LINES > pc_rows ? 0 : pc_columns);
+            return;
+        }
+        int index = pc_rows * pc_columns - 1;
+        while (index > 0 && cells[index * 2] != 0x00 && cells[index * 2] != 0x20 && cells[index * 2] != 0xFF)
+            --index;
+        wmove(stdscr, index / pc_columns, index % pc_columns);
+    }
+
+    // The notice for a terminal too small, on the PC's cleared screen (07h).
+    void draw_notice() {
+        uint8_t blank[2] = {0x20, 0x07};
+        for (int row = 0; row < LINES; ++row)
+            for (int column = 0; column < COLS; ++column) draw_glyph(row, column, blank);
+        int row = 0, column = 0;
+        for (const char* line : notice) {
+            for (column = 0; line[column] && column < COLS && row < LINES; ++column) {
+                uint8_t cell[2] = {static_cast<uint8_t>(line[column]), 0x07};
+                draw_glyph(row, column, cell);
+            }
+            ++row;
+        }
+        if (!cursor_hides) wmove(stdscr, row - 1 < LINES ? row - 1 : 0, column < COLS ? column : 0);
+    }
+
     void draw_cell(int index, const uint8_t* cells) {
-        uint8_t ch = cells[index * 2], attribute = cells[index * 2 + 1];
+        draw_glyph(index / pc_columns, index % pc_columns, cells + index * 2);
+    }
+
+    void draw_glyph(int row, int column, const uint8_t* pc_cell) {
+        uint8_t ch = pc_cell[0], attribute = pc_cell[1];
         TermStyle style = colour ? term_colour_style(attribute, colours) : term_mono_style(attribute);
         attr_t attrs = A_NORMAL;
         if (style.bold) attrs |= A_BOLD;
@@ -129,7 +162,7 @@ struct TermDisplayState {
         }
         cchar_t cell;
         setcchar(&cell, text, attrs, pair, nullptr);
-        mvwadd_wch(stdscr, index / pc_columns, index % pc_columns, &cell);
+        mvwadd_wch(stdscr, row, column, &cell);
     }
 };
 
@@ -216,7 +249,7 @@ void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int curso
     if (LINES < pc_rows || COLS < pc_columns) {
         if (!s.notice_shown) {
             erase();
-            for (int line = 0; line < 2 && line < LINES; ++line) mvaddnstr(line, 0, notice[line], COLS);
+            s.draw_notice();
             curs_set(0);
             refresh();
             s.notice_shown = true;
@@ -234,7 +267,10 @@ void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int curso
     TermCursor shape = term_cursor_of_shape(cursor_shape);
     if (cursor_row >= pc_rows || cursor_column >= pc_columns || cursor_row < 0 || cursor_column < 0)
         shape = TermCursor::hidden;
-    if (shape != TermCursor::hidden) wmove(stdscr, cursor_row, cursor_column);
+    if (shape != TermCursor::hidden)
+        wmove(stdscr, cursor_row, cursor_column);
+    else if (!s.cursor_hides)
+        s.park_cursor(cells);
     if (shape != s.shown_cursor || s.force) {
         // The normal cursor first even for the block: some descriptions
         // (tmux's) make the block "very visible" without showing it.

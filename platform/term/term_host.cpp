@@ -155,7 +155,8 @@ public:
 
     // The terminal back as the shell had it, and the PC's last screen
     // printed there (the normal screen does not keep what the program
-    // showed): a message the program left stays readable.
+    // showed) down to the cursor: a message the program left stays
+    // readable, with the line ends it wrote.
     void finish() {
         if (!display_.started()) return;
         std::string last = last_screen_text();
@@ -231,7 +232,9 @@ private:
             }
             line.resize(used);
             pending_rows += line + "\n";
-            if (used) {
+            // Blank rows count up to the cursor's: a message's last line
+            // ends stay, and the shell goes on where the cursor was.
+            if (used || (!text.empty() && row < bios_cursor_row())) {
                 text += pending_rows;
                 pending_rows.clear();
             }

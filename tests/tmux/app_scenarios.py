@@ -176,13 +176,23 @@ def missing_main_window(args):
                        stdout=subprocess.DEVNULL)
         pane.run(program(args, library + "/"))
         screen = pane.wait_exit(0)
-        if "Window library cannot be found." not in screen:
+        lines = [line.rstrip() for line in screen.split("\n")]
+        if "Window library cannot be found." not in lines:
             raise Failure("the message did not stay on the terminal:\n" + screen)
+        # As the program wrote it: an empty line before, one more line end
+        # after its own, and then the shell.
+        at = lines.index("Window library cannot be found.")
+        if lines[at - 1] != "" or lines[at + 1] != "" or not lines[at + 2].startswith("EXIT=0"):
+            raise Failure("the message's lines are not kept:\n" + screen)
 
 
 def small_terminal(args):
     with start(args, "small", 60, 20) as pane:
         pane.wait_text("Please enlarge this terminal")
+        # In the PC's colours (07h), not the terminal's own.
+        cells = ((0, 0), (0, 27), (1, 5))
+        pane.wait_styled(lambda g: all(len(g) > r and len(g[r]) > c and pc_attribute(g[r][c]) == 0x07
+                                       for r, c in cells), "the notice in 07h")
         pane.resize(80, 25)
         places = wait_menu(pane)
         pane.keys("Down")
@@ -282,6 +292,33 @@ def c_locale(args):
         pane.wait_exit(0)
 
 
+def vt100(args):
+    """A terminal that cannot hide its cursor: while the program hides it,
+    it rests on a cell that holds no text; in the prompt it is in the field."""
+    def cursor_on_blank(what):
+        time.sleep(0.3)   # whatever the program draws next is drawn
+        screen = pane.screen()
+        flags = pane.flags()
+        row, column = int(flags["cursor_y"]), int(flags["cursor_x"])
+        line = screen.split("\n")[row] + " " * 80
+        if line[column] != " ":
+            raise Failure("%s: the cursor covers %r at %d,%d:\n%s" % (what, line[column], row, column, screen))
+
+    with Pane("vt100", term="vt100") as pane:
+        pane.run(program(args))
+        wait_menu(pane)
+        cursor_on_blank("the menu")
+        pane.keys("Enter")
+        screen = pane.wait_text("Binary Instrument file:")
+        field_row = next(r for r, l in enumerate(screen.split("\n")) if "Binary Instrument file:" in l) + 1
+        pane.wait_for(lambda s: pane.flags()["cursor_y"] == str(field_row), "the cursor in the field")
+        pane.keys("Escape")
+        pane.wait_for(lambda s: "Binary Instrument file:" not in s, "the prompt to close")
+        cursor_on_blank("the menu after the prompt")
+        pane.keys("Escape")
+        pane.wait_exit(0)
+
+
 def sigterm(args):
     with Pane("sigterm") as pane:
         pane.run(pane.recording_pid(program(args)))
@@ -295,4 +332,4 @@ if __name__ == "__main__":
           "release": lost_release,
           "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
           "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout, "screen": under_screen,
-          "clocale": c_locale})
+          "clocale": c_locale, "vt100": vt100})
