@@ -7,6 +7,7 @@
 #include "dos_test_dir.h"
 #include "platform/dos.h"
 #include "platform/dos_crt.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -51,12 +52,14 @@ TEST_F(DosNames, TypedNamesFindTheHostsUtf8Names) {
         {"\x85X.INT", "àX.INT", false},     // the host's bytes 85h 'x' are no UTF-8: out of reach
         {"E\x82T.INT", "EéT.INT", false},   // nor is a decomposed é
     };
-    for (const Case& c : cases) {
-        char host[512];
-        bool found = dos_host_path(c.dos, host, sizeof host);
-        EXPECT_EQ(std::string(c.host), host) << c.host;
-        EXPECT_EQ(c.found, found) << c.host;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.host; },
+        [&](const Case& c) {
+            char host[512];
+            bool found = dos_host_path(c.dos, host, sizeof host);
+            EXPECT_EQ(std::string(c.host), host);
+            EXPECT_EQ(c.found, found);
+        });
     // The access test and the open resolve the same way.
     EXPECT_EQ(0, dos_access("\x90T\x90.INT", 4));
     DosFile* f = dos_fopen(
@@ -87,13 +90,15 @@ TEST_F(DosNames, CreatedNamesAreUtf8OnDisk) {
          "\xC3\xBC"
          "BER.ASC"},   // üBER
     };
-    for (const Case& c : cases) {
-        DosFile* f = dos_fopen(c.dos, "wb");
-        ASSERT_NE(nullptr, f) << c.host;
-        dos_fputs("x", f);
-        dos_fclose(f);
-        EXPECT_EQ("x", host_bytes(c.host)) << c.host;
-    }
+    for_each_case(
+        cases, [](const Case& c) { return c.host; },
+        [&](const Case& c) {
+            DosFile* f = dos_fopen(c.dos, "wb");
+            ASSERT_NE(nullptr, f);
+            dos_fputs("x", f);
+            dos_fclose(f);
+            EXPECT_EQ("x", host_bytes(c.host));
+        });
     // An existing name is replaced, not joined by a second spelling.
     uint16_t handle = 0;
     ASSERT_EQ(0, dos_create("\x90T\x90.INT", &handle));   // ÉTÉ.INT
