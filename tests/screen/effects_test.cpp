@@ -285,11 +285,13 @@ TEST_F(Effects, OnlyColumnsAndCellsWaitForARetrace) {
         {18, 24},         {3, 6 * (4 * 5) + 24},   // each step moves 4 rows of 5 cells, then a column
         {5, 4 * (3 * 6)},                          // each step moves 3 rows of 6 cells, then a row as a block
     };
-    for (const auto& c : cases) {
-        pc_clear_stats();
-        run_effect(c.effect, 5, 5, 6, 4);
-        EXPECT_EQ(pc_stats().retrace_waits, c.waits) << "effect " << c.effect;
-    }
+    for_each_case(
+        cases, [](const auto& c) { return "effect " + std::to_string(c.effect); },
+        [&](const auto& c) {
+            pc_clear_stats();
+            run_effect(c.effect, 5, 5, 6, 4);
+            EXPECT_EQ(pc_stats().retrace_waits, c.waits);
+        });
 }
 
 far_handler seen_vector;

@@ -39,20 +39,27 @@ TEST_F(Rect, BoxShapes) {
         {5, 5, 5, 6, "l|l"},
         {5, 5, 6, 5, "tt"},
     };
-    for (const auto& c : cases) {
-        start(PcAdapter::ega);
-        for (int r = 0; r < 25; r++)
-            for (int col = 0; col < 80; col++) put(r, col, 0x0100 | '.');
-        EXPECT_EQ(box_test(c.left, c.top, c.right, c.bottom, 0x1E), 0);
-        int l = std::min(c.left, c.right) - 1, t = std::min(c.top, c.bottom) - 1;
-        int r = std::max(c.left, c.right) - 1, b = std::max(c.top, c.bottom) - 1;
-        EXPECT_EQ(chars(t, l, b, r), c.want) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
-        EXPECT_EQ(chars(t - 1, l - 1, t - 1, r + 1), std::string(r - l + 3, '.')) << "row above untouched";
-        EXPECT_EQ(cell(b, r) >> 8, 0x1E);
-        if (b > t + 1 && r > l + 1) {
-            EXPECT_EQ(cell(t + 1, l + 1), 0x0100 | '.') << "the inside is not touched";
-        }
-    }
+    for_each_case(
+        cases,
+        [](const auto& c) {
+            return std::to_string(c.left) + "," + std::to_string(c.top) + "," + std::to_string(c.right) +
+                   "," + std::to_string(c.bottom);
+        },
+        [&](const auto& c) {
+            start(PcAdapter::ega);
+            for (int r = 0; r < 25; r++)
+                for (int col = 0; col < 80; col++) put(r, col, 0x0100 | '.');
+            EXPECT_EQ(box_test(c.left, c.top, c.right, c.bottom, 0x1E), 0);
+            int l = std::min(c.left, c.right) - 1, t = std::min(c.top, c.bottom) - 1;
+            int r = std::max(c.left, c.right) - 1, b = std::max(c.top, c.bottom) - 1;
+            EXPECT_EQ(chars(t, l, b, r), c.want);
+            EXPECT_EQ(chars(t - 1, l - 1, t - 1, r + 1), std::string(r - l + 3, '.'))
+                << "row above untouched";
+            EXPECT_EQ(cell(b, r) >> 8, 0x1E);
+            if (b > t + 1 && r > l + 1) {
+                EXPECT_EQ(cell(t + 1, l + 1), 0x0100 | '.') << "the inside is not touched";
+            }
+        });
 }
 
 TEST_F(Rect, BoxWritesItsCornersFirst) {
@@ -169,16 +176,21 @@ TEST_F(Rect, ScrollResults) {
         {5, 10, 9, 10, 3, 1, 3}, {5, 10, 9, 14, 2, 5, 3}, {9, 10, 5, 14, 2, 1, 2},   // bottom above top
         {9, 10, 5, 14, 3, 1, 2}, {5, 10, 9, 14, 0, 0, 0},
     };
-    for (const auto& c : cases) {
-        fill_background();
-        std::vector<uint16_t> before = screen_copy();
-        EXPECT_EQ(scr_scroll(c.top, c.left, c.bottom, c.right, c.direction, c.count), c.result)
-            << c.top << "," << c.left << "," << c.bottom << "," << c.right << " dir " << c.direction
-            << " count " << c.count;
-        if (c.result != 0 || c.count == 0 || c.top == c.bottom) {
-            EXPECT_EQ(screen_copy(), before);
-        }
-    }
+    for_each_case(
+        cases,
+        [](const auto& c) {
+            return std::to_string(c.top) + "," + std::to_string(c.left) + "," + std::to_string(c.bottom) +
+                   "," + std::to_string(c.right) + " dir " + std::to_string(c.direction) + " count " +
+                   std::to_string(c.count);
+        },
+        [&](const auto& c) {
+            fill_background();
+            std::vector<uint16_t> before = screen_copy();
+            EXPECT_EQ(scr_scroll(c.top, c.left, c.bottom, c.right, c.direction, c.count), c.result);
+            if (c.result != 0 || c.count == 0 || c.top == c.bottom) {
+                EXPECT_EQ(screen_copy(), before);
+            }
+        });
 }
 
 TEST_F(Rect, ScrollMovesAndLeavesLinesBehind) {
@@ -186,26 +198,30 @@ TEST_F(Rect, ScrollMovesAndLeavesLinesBehind) {
         int direction, count;
     } cases[] = {{0, 1}, {0, 2}, {1, 1}, {1, 3}, {2, 1}, {2, 2}, {3, 1}, {3, 4}};
     const int top = 5, left = 10, bottom = 9, right = 19;
-    for (const auto& c : cases) {
-        fill_background();
-        ASSERT_EQ(scr_scroll(top, left, bottom, right, c.direction, c.count), 0);
-        for (int r = 0; r < 25; r++) {
-            for (int col = 0; col < 80; col++) {
-                int from_r = r, from_c = col;
-                bool inside = r >= top && r <= bottom && col >= left && col <= right;
-                if (inside) {
-                    // Cells that the move reaches take the cell count lines away;
-                    // the lines left behind keep what they held.
-                    if (c.direction == 0 && r + c.count <= bottom) from_r = r + c.count;
-                    if (c.direction == 1 && r - c.count >= top) from_r = r - c.count;
-                    if (c.direction == 2 && col + c.count <= right) from_c = col + c.count;
-                    if (c.direction == 3 && col - c.count >= left) from_c = col - c.count;
+    for_each_case(
+        cases,
+        [](const auto& c) {
+            return "direction " + std::to_string(c.direction) + " count " + std::to_string(c.count);
+        },
+        [&](const auto& c) {
+            fill_background();
+            ASSERT_EQ(scr_scroll(top, left, bottom, right, c.direction, c.count), 0);
+            for (int r = 0; r < 25; r++) {
+                for (int col = 0; col < 80; col++) {
+                    int from_r = r, from_c = col;
+                    bool inside = r >= top && r <= bottom && col >= left && col <= right;
+                    if (inside) {
+                        // Cells that the move reaches take the cell count lines away;
+                        // the lines left behind keep what they held.
+                        if (c.direction == 0 && r + c.count <= bottom) from_r = r + c.count;
+                        if (c.direction == 1 && r - c.count >= top) from_r = r - c.count;
+                        if (c.direction == 2 && col + c.count <= right) from_c = col + c.count;
+                        if (c.direction == 3 && col - c.count >= left) from_c = col - c.count;
+                    }
+                    ASSERT_EQ(cell(r, col), background_token(from_r, from_c)) << "at " << r << "," << col;
                 }
-                ASSERT_EQ(cell(r, col), background_token(from_r, from_c))
-                    << "direction " << c.direction << " count " << c.count << " at " << r << "," << col;
             }
-        }
-    }
+        });
 }
 
 TEST_F(Rect, ScrollUpOverRowsFiveToNine) {

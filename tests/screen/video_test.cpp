@@ -22,20 +22,21 @@ TEST_F(Video, AdapterKindsAndTheirVideoMemory) {
         {PcAdapter::cga, 3, -1, 0xB800, 0xB000},
         {PcAdapter::ega, 0xFF, -1, 0xB800, 0xB000},
     };
-    for (const auto& c : cases) {
-        start(c.adapter);
-        SCOPED_TRACE("kind " + std::to_string(c.kind));
-        EXPECT_EQ(scr_adapter_kind(), 0);
-        EXPECT_EQ(scr_is_color(), c.is_color);
-        EXPECT_EQ(scr_adapter_kind(), c.kind);
-        std::memset(pc_video_memory(c.other), 0, 4000);
-        scr_put_cell(scr_at(24, 79), 0x1F41);
-        const uint8_t* memory = pc_video_memory(c.segment);
-        EXPECT_EQ(memory[3998], 0x41);
-        EXPECT_EQ(memory[3999], 0x1F);
-        EXPECT_EQ(pc_video_memory(c.other)[3998], 0);
-        EXPECT_EQ(scr_get_cell(scr_at(24, 79)), 0x1F41);
-    }
+    for_each_case(
+        cases, [](const auto& c) { return "kind " + std::to_string(c.kind); },
+        [&](const auto& c) {
+            start(c.adapter);
+            EXPECT_EQ(scr_adapter_kind(), 0);
+            EXPECT_EQ(scr_is_color(), c.is_color);
+            EXPECT_EQ(scr_adapter_kind(), c.kind);
+            std::memset(pc_video_memory(c.other), 0, 4000);
+            scr_put_cell(scr_at(24, 79), 0x1F41);
+            const uint8_t* memory = pc_video_memory(c.segment);
+            EXPECT_EQ(memory[3998], 0x41);
+            EXPECT_EQ(memory[3999], 0x1F);
+            EXPECT_EQ(pc_video_memory(c.other)[3998], 0);
+            EXPECT_EQ(scr_get_cell(scr_at(24, 79)), 0x1F41);
+        });
 }
 
 TEST_F(Video, DetectionRunsOnce) {
@@ -165,21 +166,23 @@ TEST_F(Video, CursorShapes) {
         {PcAdapter::cga, 0x0607},
         {PcAdapter::ega, 0x0607},
     };
-    for (const auto& c : cases) {
-        start(c.adapter);
-        cursor_show();
-        EXPECT_EQ(bios_cursor_shape(), c.normal);
-        cursor_hide();
-        EXPECT_EQ(bios_cursor_shape() >> 8, 0x20);
-        // Block saves the shape it finds; restore puts it back and hides it.
-        cursor_show();
-        cursor_block();
-        EXPECT_EQ(bios_cursor_shape(), 0x000D);
-        cursor_restore();
-        EXPECT_EQ(bios_cursor_shape(), 0x2000 | (c.normal & 0xFF));
-        cursor_show();
-        EXPECT_EQ(bios_cursor_shape(), c.normal);
-    }
+    for_each_case(
+        cases, [](const auto& c) { return "adapter " + std::to_string(static_cast<int>(c.adapter)); },
+        [&](const auto& c) {
+            start(c.adapter);
+            cursor_show();
+            EXPECT_EQ(bios_cursor_shape(), c.normal);
+            cursor_hide();
+            EXPECT_EQ(bios_cursor_shape() >> 8, 0x20);
+            // Block saves the shape it finds; restore puts it back and hides it.
+            cursor_show();
+            cursor_block();
+            EXPECT_EQ(bios_cursor_shape(), 0x000D);
+            cursor_restore();
+            EXPECT_EQ(bios_cursor_shape(), 0x2000 | (c.normal & 0xFF));
+            cursor_show();
+            EXPECT_EQ(bios_cursor_shape(), c.normal);
+        });
 }
 
 TEST_F(Video, CursorPlaceClearAndBell) {

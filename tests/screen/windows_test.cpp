@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screen_fixture.h"
+#include "tests/support/cases.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/window_record.h"
 
@@ -105,15 +106,17 @@ TEST_F(Windows, WindowsOffTheScreenAreNotOpened) {
     struct Case {
         int col, row, W, H;
     } cases[] = {{71, 5, 10, 4}, {5, 22, 10, 4}, {70, 22, 10, 4}, {71, 21, 10, 4}};
-    for (const auto& c : cases) {
-        std::string name = write_window("OFF", c.col, c.row, c.W, c.H, 'o', 0x07);
-        fill_background();
-        std::vector<uint16_t> before = screen_copy();
-        EXPECT_EQ(win_open(name.c_str(), 22, 1), -1) << c.col << "," << c.row;
-        EXPECT_EQ(screen_copy(), before);
-        EXPECT_EQ(free_slots(), 32);
-        EXPECT_EQ(store_free_space(), store_size);
-    }
+    for_each_case(
+        cases, [](const auto& c) { return std::to_string(c.col) + "," + std::to_string(c.row); },
+        [&](const auto& c) {
+            std::string name = write_window("OFF", c.col, c.row, c.W, c.H, 'o', 0x07);
+            fill_background();
+            std::vector<uint16_t> before = screen_copy();
+            EXPECT_EQ(win_open(name.c_str(), 22, 1), -1);
+            EXPECT_EQ(screen_copy(), before);
+            EXPECT_EQ(free_slots(), 32);
+            EXPECT_EQ(store_free_space(), store_size);
+        });
     // The largest one that fits, at the bottom right corner.
     std::string name = write_window("FITS", 70, 21, 10, 4, 'o', 0x07);
     int h = win_open(name.c_str(), 22, 1);
