@@ -109,15 +109,16 @@ void format_whole_records(const AppConversion& c, DosFile* input, DosFile* outpu
 // scan's to read. Bytes up to p + 6 * N + 10 may be looked at.
 //
 // A scanner takes as many whole lines as it can, at most `most`, from p
-// while `end` leaves that much to look at, each followed by the LF that
-// "%*c" takes; how many.
+// while `end` leaves that much to look at, each ended by CR LF as the file
+// holds it; how many.
 using LineScanner = size_t (*)(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n);
 
 template <int N, bool (*line)(const uint8_t*, uint8_t*)>
 __attribute__((always_inline)) inline size_t scan_lines(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                         size_t most) {
     size_t lines = 0;
-    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\n'; ++lines, p += 6 * N + 1, out += 2 * N)
+    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\r' && p[6 * N + 1] == '\n';
+         ++lines, p += 6 * N + 2, out += 2 * N)
         if (!line(p, out)) break;
     return lines;
 }
@@ -354,7 +355,8 @@ template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
     size_t lines = 0;
-    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\n'; ++lines, p += 6 * N + 1, out += 2 * N)
+    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\r' && p[6 * N + 1] == '\n';
+         ++lines, p += 6 * N + 2, out += 2 * N)
         if (!line_avx2<N>(p, out)) break;
     return lines;
 }
@@ -392,25 +394,25 @@ LineScanner best_scanner() {
 
 LineScanner chosen = nullptr;
 
-// Whole lines of the program's own form read in place, each followed by
-// the line end "%*c" takes, while the input's buffer holds them and the
-// output's has room for their words (and the scanner's sixteen bytes). No
-// read meets the end or fails and no write is made, so neither file's
-// indicators change. Stops, with nothing taken of it, at a line that needs
-// the general scan. How many lines.
+// Whole lines of the program's own form read in place as the file holds
+// them, fields and CR LF (the line end that "%*c" takes), while the input's
+// buffer holds them and the output's has room for their words (and the
+// scanner's sixteen bytes). No read meets the end or fails and no write is
+// made, so neither file's indicators change. Stops, with nothing taken of
+// it, at a line that needs the general scan, which reads it translated.
+// How many lines.
 template <int N>
 size_t scan_records(DosFile* input, DosFile* output) {
     if (chosen == nullptr) chosen = best_scanner();
     size_t ready;
-    const uint8_t* start = dos_get_ready(input, &ready);
-    const uint8_t* end = start + ready;
+    const uint8_t* start = dos_get_raw(input, &ready);
     // Room there now, with no flush: a write that could fail is the record
     // steps' to make. A binary output never translates its bytes.
-    if (dos_put_free(output) < 16 || output->newline_out >= 0) return 0;
+    if (ready == 0 || dos_put_free(output) < 16 || output->newline_out >= 0) return 0;
     uint8_t* out = dos_put_room(output, 16);
     size_t most = (dos_put_free(output) - 16) / (2 * N) + 1;
-    size_t lines = chosen(start, end, out, most, N);
-    dos_get_commit(input, lines * (6 * N + 1));
+    size_t lines = chosen(start, start + ready, out, most, N);
+    dos_raw_commit(input, lines * (6 * N + 2));
     dos_put_commit(output, lines * 2 * N);
     return lines;
 }

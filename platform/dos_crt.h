@@ -36,6 +36,12 @@ struct DosFile {
     bool writing;   // the buffer holds output (else input, or nothing)
     bool ctrl_z;    // text mode: a Ctrl-Z byte ended the text
     bool held_cr;   // text mode: a CR ended the last read; the next byte decides
+    // Text mode translates a line at a time, as it is read: the bytes read
+    // and not yet translated lie after the translated ones, and whole
+    // lines of them can be taken as they stand (dos_crt_buffers.h).
+    uint8_t* raw_pos;
+    uint8_t* raw_end;
+    bool crlf_ahead;   // the translated line ends with an "\n" that was CR LF
 };
 
 // Modes "r", "w", "a", "r+", "w+", "a+", each with 'b' (binary) or 't'

@@ -72,3 +72,19 @@ inline const uint8_t* dos_get_ready(const DosFile* file, size_t* count) {
     return file->read_pos;
 }
 inline void dos_get_commit(DosFile* file, size_t count) { file->read_pos += count; }
+
+// Text read as the file holds it: the bytes read and not yet translated,
+// when no translated byte waits before them (none otherwise, and none in
+// binary mode). A reader that takes whole lines ending in CR LF itself
+// spares them the translation; taken with dos_raw_commit, the taken bytes
+// count as the file's own (give-back included).
+inline const uint8_t* dos_get_raw(const DosFile* file, size_t* count) {
+    *count = file->text && file->read_pos == file->read_end
+                 ? static_cast<size_t>(file->raw_end - file->raw_pos)
+                 : 0;
+    return file->raw_pos;
+}
+inline void dos_raw_commit(DosFile* file, size_t count) {
+    file->raw_pos += count;
+    file->read_pos = file->read_end = file->raw_pos;
+}

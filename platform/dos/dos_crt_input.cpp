@@ -1,6 +1,8 @@
-// The C runtime's input: a buffer filled at a time, text mode translated
-// in place as it comes (CR LF to "\n", Ctrl-Z the end), so that the inline
-// getc and word reads of dos_crt.h cost a compare and a load.
+// The C runtime's input: a buffer filled at a time; in text mode each line
+// is translated when it is first read (CR LF to "\n", Ctrl-Z the end), so
+// that the inline getc and word reads of dos_crt.h cost a compare and a
+// load, and whole lines can be taken as they stand before that
+// (dos_crt_buffers.h).
 #include <cstdint>
 #include <cstring>
 
@@ -11,39 +13,33 @@ namespace {
 
 constexpr uint8_t ctrl_z = 0x1A;
 
-// CR LF becomes "\n" and a Ctrl-Z ends the text; a CR at the end of the
-// bytes is held back until the next byte shows what it is.
-size_t translate_text(DosFile* f, uint8_t* data, size_t count) {
-    if (uint8_t* z = static_cast<uint8_t*>(std::memchr(data, ctrl_z, count))) {
-        count = static_cast<size_t>(z - data);
+// The next line of the bytes not yet translated becomes the bytes to read:
+// up to its LF, a CR LF before it turned into "\n" where it stands (a CR
+// anywhere else is a lone CR and stays), a Ctrl-Z the end of the text. A
+// CR that ends the bytes read is held back until the next byte shows what
+// it is. How many bytes there are now to read.
+size_t translate_line(DosFile* f) {
+    uint8_t* start = f->raw_pos;
+    uint8_t* lf = static_cast<uint8_t*>(std::memchr(start, '\n', static_cast<size_t>(f->raw_end - start)));
+    uint8_t* stop = lf ? lf + 1 : f->raw_end;
+    if (uint8_t* z = static_cast<uint8_t*>(std::memchr(start, ctrl_z, static_cast<size_t>(stop - start)))) {
+        stop = f->raw_end = z;
+        lf = nullptr;
         f->ctrl_z = true;
     }
-    uint8_t* src = data;
-    uint8_t* end = data + count;
-    uint8_t* dst = data;
-    for (;;) {
-        uint8_t* cr = static_cast<uint8_t*>(std::memchr(src, '\r', static_cast<size_t>(end - src)));
-        uint8_t* stop = cr ? cr : end;
-        size_t run = static_cast<size_t>(stop - src);
-        if (dst != src) std::memmove(dst, src, run);
-        dst += run;
-        if (!cr) break;
-        if (cr + 1 == end) {
-            if (f->ctrl_z)
-                *dst++ = '\r';   // nothing follows it: a lone CR
-            else
-                f->held_cr = true;
-            break;
-        }
-        if (cr[1] == '\n') {
-            *dst++ = '\n';
-            src = cr + 2;
-        } else {
-            *dst++ = '\r';
-            src = cr + 1;
-        }
+    f->raw_pos = stop;
+    uint8_t* end = stop;
+    f->crlf_ahead = lf && lf > start && lf[-1] == '\r';
+    if (f->crlf_ahead) {
+        lf[-1] = '\n';
+        end = lf;
+    } else if (!lf && end > start && end[-1] == '\r' && !f->ctrl_z) {
+        --end;   // held back: the CR's next byte is not read yet
+        f->held_cr = true;
     }
-    return static_cast<size_t>(dst - data);
+    f->read_pos = start;
+    f->read_end = end;
+    return static_cast<size_t>(end - start);
 }
 
 }   // namespace
@@ -60,12 +56,16 @@ size_t crt_refill(DosFile* f) {
         crt_idle_pointers(f);
     }
     uint8_t* base = crt_base(f);
-    if (f->ctrl_z) {
-        f->read_pos = f->read_end = base;
-        f->eof = true;
-        return 0;
-    }
     for (;;) {
+        if (f->text && f->raw_pos < f->raw_end) {
+            if (size_t n = translate_line(f); n > 0) return n;
+            continue;   // a CR held back, or the Ctrl-Z
+        }
+        if (f->ctrl_z) {
+            f->read_pos = f->read_end = f->raw_pos = f->raw_end = base;
+            f->eof = true;
+            return 0;
+        }
         size_t have = 0;
         if (f->held_cr) {
             base[0] = '\r';
@@ -73,9 +73,12 @@ size_t crt_refill(DosFile* f) {
             f->held_cr = false;
         }
         ssize_t n = crt_raw_read(f, base + have, f->capacity - have);
+        f->read_pos = f->raw_pos = base;
+        f->raw_end = base + have;
+        f->crlf_ahead = false;
         if (n <= 0) {
-            f->read_pos = base;
-            f->read_end = base + have;   // a held CR that nothing follows stays a CR
+            f->read_end = f->raw_end = base + have;   // a held CR that nothing follows stays a CR
+            f->raw_pos = f->raw_end;
             if (have) return have;
             if (n < 0)
                 f->error = true;
@@ -84,15 +87,12 @@ size_t crt_refill(DosFile* f) {
             return 0;
         }
         size_t total = have + static_cast<size_t>(n);
-        if (f->text) total = translate_text(f, base, total);
-        f->read_pos = base;
-        f->read_end = base + total;
-        if (total > 0) return total;
-        if (f->ctrl_z) {
-            f->eof = true;
-            return 0;
+        if (!f->text) {
+            f->read_end = f->raw_pos = f->raw_end = base + total;
+            return total;
         }
-        // Only a CR, held back: read on.
+        f->read_end = base;
+        f->raw_end = base + total;
     }
 }
 

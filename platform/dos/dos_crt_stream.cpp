@@ -106,6 +106,8 @@ int errno_from_dos(int dos_error) {
 void crt_idle_pointers(DosFile* f) {
     uint8_t* base = f->buffer ? crt_base(f) : nullptr;
     f->read_pos = f->read_end = base;
+    f->raw_pos = f->raw_end = base;
+    f->crlf_ahead = false;
     f->write_pos = f->write_end = base;
     f->writing = false;
 }
@@ -171,18 +173,17 @@ bool crt_flush_output(DosFile* f) {
 }
 
 // Input not yet taken is given back to the file, so that the file's
-// position is the stream's. In text mode each line end counts as the CR LF
-// it came from.
+// position is the stream's, counted in the file's own bytes.
 void crt_give_back_input(DosFile* f) {
     if (f->writing || f->fd < 0) {
         f->held_cr = false;
         return;
     }
+    // In text mode only the translated line's last "\n" can have been a CR
+    // LF; the bytes not yet translated count as they are.
     off_t unread = f->read_end - f->read_pos;
-    if (f->text) {
-        for (const uint8_t* p = f->read_pos; p < f->read_end; ++p) unread += *p == '\n';
-        unread += f->held_cr;
-    }
+    if (f->text)
+        unread += (f->crlf_ahead && f->read_pos < f->read_end) + (f->raw_end - f->raw_pos) + f->held_cr;
     if (unread > 0) lseek(f->fd, -unread, SEEK_CUR);
     f->held_cr = false;
 }

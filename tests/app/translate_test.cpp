@@ -298,15 +298,18 @@ std::string own_lines_before_buffer_end() {
 // anything else handed to the general scan with nothing taken of it.
 TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
     const std::string filler = own_lines_before_buffer_end();
-    for (const char* const* scanner = app_line_scanners(); *scanner != nullptr; ++scanner) {
-        ASSERT_TRUE(app_force_line_scanner(*scanner));
-        for (int item : {2, 3}) {
-            int n = app_conversions[item].values;
-            for (const char* line : odd_lines) {
-                for (size_t shift = 0; shift < 50; shift += item == 2 ? 1 : 3) {
-                    std::string text =
-                        std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n";
-                    Scanned expected = scanned_by_fscanf(text, n);
+    for (int item : {2, 3}) {
+        int n = app_conversions[item].values;
+        for (const char* line : odd_lines) {
+            for (size_t shift = 0; shift < 50; shift += item == 2 ? 1 : 3) {
+                std::string text = std::string(shift, ' ') + filler + line + filler.substr(0, 450) + "\r\n";
+                Scanned expected = scanned_by_fscanf(text, n);
+                // Every way of reading a line that this machine has: the best
+                // at every place, the others at every fourth (where the
+                // buffer ends is no business of theirs).
+                for (const char* const* scanner = app_line_scanners(); *scanner != nullptr; ++scanner) {
+                    if (scanner != app_line_scanners() && shift % 4 != 0) continue;
+                    ASSERT_TRUE(app_force_line_scanner(*scanner));
                     Outcome o = run(item, text);
                     std::string where = std::string(*scanner) + ", item " + std::to_string(item) +
                                         ", shift " + std::to_string(shift) + ", line " + line;

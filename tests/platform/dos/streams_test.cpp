@@ -484,6 +484,21 @@ TEST_F(DosStreams, SwitchingBetweenReadingAndWriting) {
     EXPECT_EQ("12\r\n", host_bytes("both.asc"));
 }
 
+// Text given back counts the file's own bytes: a line ended by LF alone,
+// a lone CR, a line read halfway.
+TEST_F(DosStreams, GivingBackTextCountsTheFilesBytes) {
+    make_file("lf.asc", "ab\ncd\r\ne\rf\r\n");
+    DosFile* f = dos_fopen("lf.asc", "r+");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ('a', dos_fgetc(f));
+    dos_fputc('X', f);
+    EXPECT_EQ(0, dos_fflush(f));
+    for (int c : {'\n', 'c', 'd', '\n', 'e', '\r'}) EXPECT_EQ(c, dos_fgetc(f));
+    dos_fputc('Y', f);
+    EXPECT_EQ(0, dos_fclose(f));
+    EXPECT_EQ(show("aX\ncd\r\ne\rY\r\n"), show(host_bytes("lf.asc")));
+}
+
 TEST_F(DosStreams, UngetcAndFcloseall) {
     make_file("n.asc", "  12\r\n");
     DosFile* a = dos_fopen("n.asc", "r");
