@@ -51,8 +51,8 @@ TEST(TermMouse, WhatTheTerminalIsAskedToReport) {
          TermMouseMode::motion},
         {"an empty STY is no screen", nullptr, "", "xterm", nullptr, TermMouseMode::motion},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(term_mouse_mode(c.setting, c.sty, c.term, c.tmux), c.mode) << c.what;
+    for_each_case(
+        cases, [](const Case& c) { EXPECT_EQ(term_mouse_mode(c.setting, c.sty, c.term, c.tmux), c.mode); });
 }
 
 TEST(TermGlyphs, WithoutUtf8) {
@@ -75,11 +75,13 @@ TEST(TermGlyphs, WithoutUtf8) {
         {0x82, 0, 'e'},   {0x8E, 0, 'A'},   {0xE1, 0, 'B'},   {0xF8, 'f', 'o'}, {0x00, 0, ' '},
         {0xFF, 0, ' '},   {0x07, 0, '*'},   {0x7F, 0, '^'},
     };
-    for (const Case& c : cases) {
-        TermNarrowGlyph glyph = term_narrow_glyph(c.code);
-        EXPECT_EQ(glyph.acs, c.acs) << static_cast<int>(c.code);
-        EXPECT_EQ(glyph.ascii, c.ascii) << static_cast<int>(c.code);
-    }
+    for_each_case(
+        cases, [](const Case& c) { return hex_label(c.code, 2); },
+        [](const Case& c) {
+            TermNarrowGlyph glyph = term_narrow_glyph(c.code);
+            EXPECT_EQ(glyph.acs, c.acs);
+            EXPECT_EQ(glyph.ascii, c.ascii);
+        });
 }
 
 TEST(TermPalette, PcColoursAsTerminalColours) {

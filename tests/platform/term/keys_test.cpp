@@ -311,7 +311,10 @@ TEST(TermKeys, UnderGnuScreenEscapeAndALetterAreTwoKeys) {
     TermDecoder decoder;
     decoder.set_alt_by_escape(false);
     EXPECT_EQ(
-        joined(decode(decoder, {"\x1bx", "\x1b" "1", "\x1b[A", "\x1bOP", "\x1b", timeout_step})),
+        joined(decode(decoder, {"\x1bx",
+                                "\x1b"
+                                "1",
+                                "\x1b[A", "\x1bOP", "\x1b", timeout_step})),
         joined({key_text(key::escape), key_text(key::of_char('x')), key_text(key::escape),
                 key_text(key::of_char('1')), key_text(key::up), key_text(key::f1), key_text(key::escape)}));
     struct Case {
@@ -326,9 +329,9 @@ TEST(TermKeys, UnderGnuScreenEscapeAndALetterAreTwoKeys) {
         {"", "tmux-256color", "/tmp/t,1,0", false},
         {"1.pts-0.host", "tmux-256color", "/tmp/t,1,0", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(term_under_screen(c.sty, c.term, c.tmux), c.screen)
-            << (c.sty ? c.sty : "") << " " << c.term;
+    auto label = [](const Case& c) { return std::string(c.sty ? c.sty : "") + " " + c.term; };
+    for_each_case(cases, label,
+                  [](const Case& c) { EXPECT_EQ(term_under_screen(c.sty, c.term, c.tmux), c.screen); });
 }
 
 TEST(TermKeys, CsiPToSIsAFunctionKeyOnlyWithAModifier) {
