@@ -18,15 +18,21 @@ constexpr int block_entries = 16;
 constexpr int block_size = block_entries * entry_size;   // 192
 constexpr int name_size = 8;
 
-bool library_open = false;
-uint16_t library_handle = 0;
-uint8_t header[header_size];
-uint8_t block[block_size];
-int block_first = 0;    // index of the block's first entry, a multiple of 16
-int block_read = 0;     // entries the block's read brought in
-int member_bytes = 0;   // bytes read of the member last found
+// The open library: its handle, its header, the directory block in memory
+// and what the last search read.
+struct Library {
+    bool open = false;
+    uint16_t handle = 0;
+    uint8_t header[header_size] = {};
+    uint8_t block[block_size] = {};
+    int block_first = 0;    // index of the block's first entry, a multiple of 16
+    int block_read = 0;     // entries the block's read brought in
+    int member_bytes = 0;   // bytes read of the member last found
+};
 
-int entry_count() { return static_cast<int16_t>(header[2] | header[3] << 8); }
+Library library;
+
+int entry_count() { return static_cast<int16_t>(library.header[2] | library.header[3] << 8); }
 
 // Entries that the block at `first` must hold.
 int entries_in_block(int first) {
@@ -38,7 +44,7 @@ int entries_in_block(int first) {
 // smaller, 0 equal, >0 greater. For a name shorter than 8 its terminating
 // zero takes part, so MSGBOX is not taken for MSGBOX2.
 int compare_entry(int index, const char* name, int k) {
-    const uint8_t* entry = block + index * entry_size;
+    const uint8_t* entry = library.block + index * entry_size;
     for (int i = 0; i < k; ++i) {
         int e = static_cast<int8_t>(entry[i]), c = static_cast<int8_t>(name[i]);
         if (e != c) return e - c;
@@ -51,37 +57,31 @@ int compare_entry(int index, const char* name, int k) {
 bool read_block(int first) {
     uint8_t fresh[block_size];
     uint16_t done = 0;
-    if (dos_seek(library_handle, static_cast<uint32_t>(header_size + entry_size * first)) != 0) return false;
-    if (dos_read(library_handle, fresh, block_size, &done) != 0) return false;
+    if (dos_seek(library.handle, static_cast<uint32_t>(header_size + entry_size * first)) != 0) return false;
+    if (dos_read(library.handle, fresh, block_size, &done) != 0) return false;
     if (done < entries_in_block(first) * entry_size) return false;
-    std::memcpy(block, fresh, block_size);
-    block_first = first;
-    block_read = done / entry_size;
+    std::memcpy(library.block, fresh, block_size);
+    library.block_first = first;
+    library.block_read = done / entry_size;
     return true;
 }
 
 bool read_member(int index) {
-    const uint8_t* entry = block + index * entry_size;
+    const uint8_t* entry = library.block + index * entry_size;
     uint32_t offset = entry[8] | entry[9] << 8 | entry[10] << 16 | static_cast<uint32_t>(entry[11]) << 24;
     uint16_t done = 0;
-    if (dos_seek(library_handle, offset) != 0) return false;
-    if (dos_read(library_handle, img_buffer, img_buffer_size, &done) != 0) return false;
-    member_bytes = done;
+    if (dos_seek(library.handle, offset) != 0) return false;
+    if (dos_read(library.handle, img_buffer, img_buffer_size, &done) != 0) return false;
+    library.member_bytes = done;
     return true;
 }
 
-void forget_library() {
-    library_open = false;
-    library_handle = 0;
-    std::memset(header, 0, sizeof header);
-    std::memset(block, 0, sizeof block);
-    block_first = block_read = member_bytes = 0;
-}
+void forget_library() { library = Library{}; }
 }
 
 void wl_reset_state() { forget_library(); }
 
-int wl_member_bytes() { return member_bytes; }
+int wl_member_bytes() { return library.member_bytes; }
 
 int wl_open(const char* path) {
     dos_errno = 0;
@@ -92,8 +92,8 @@ int wl_open(const char* path) {
     }
     if (name[0] && !std::strchr(name, '.')) std::strcat(name, ".WLB");
 
-    if (library_open) {
-        int code = dos_close(library_handle);
+    if (library.open) {
+        int code = dos_close(library.handle);
         forget_library();
         if (code != 0) {
             dos_errno = code;
@@ -117,21 +117,21 @@ int wl_open(const char* path) {
         if (code != 0) dos_errno = code;
         return -1;
     }
-    std::memset(header, 0, sizeof header);
-    std::memcpy(header, start, done < header_size ? done : header_size);
-    std::memcpy(block, start + header_size, done > header_size ? done - header_size : 0);
-    library_open = true;
-    library_handle = handle;
-    block_first = 0;
-    block_read = done > header_size ? (done - header_size) / entry_size : 0;
+    std::memset(library.header, 0, sizeof library.header);
+    std::memcpy(library.header, start, done < header_size ? done : header_size);
+    std::memcpy(library.block, start + header_size, done > header_size ? done - header_size : 0);
+    library.open = true;
+    library.handle = handle;
+    library.block_first = 0;
+    library.block_read = done > header_size ? (done - header_size) / entry_size : 0;
     return 0;
 }
 
 bool wl_find(const char* name) {
     // A count of 0 or less is an empty directory; a block that came in
     // short (the file ends inside the directory) answers nothing.
-    if (!library_open || entry_count() <= 0) return false;
-    if (block_read < entries_in_block(block_first)) return false;
+    if (!library.open || entry_count() <= 0) return false;
+    if (library.block_read < entries_in_block(library.block_first)) return false;
     char key[name_size] = {};
     size_t length = std::strlen(name);
     std::memcpy(key, name, length < name_size ? length : name_size);
@@ -143,18 +143,18 @@ bool wl_find(const char* name) {
         int c = compare_entry(0, key, k);
         if (c == 0) return read_member(0);
         if (c < 0) break;
-        if (block_first == 0 || !read_block(block_first - block_entries)) return false;
+        if (library.block_first == 0 || !read_block(library.block_first - block_entries)) return false;
     }
     // Forward while the block ends before the name.
     int r;
     for (;;) {
-        r = entry_count() - block_first;
+        r = entry_count() - library.block_first;
         if (r <= 0) return false;
         int last = (r > block_entries ? block_entries : r) - 1;
         int c = compare_entry(last, key, k);
         if (c == 0) return read_member(last);
         if (c > 0) break;
-        if (r <= block_entries || !read_block(block_first + block_entries)) return false;
+        if (r <= block_entries || !read_block(library.block_first + block_entries)) return false;
     }
     int scan = r < block_entries ? r : block_entries;
     for (int i = 0; i < scan && found < 0; ++i) {
