@@ -31,9 +31,9 @@ constexpr char mouse_buttons_on[] = "\033[?1002h\033[?1006h\033[?1004h";
 constexpr char meta_on[] = "\033[?1036s\033[?1036h";
 // 1000 too: the terminal may have set it when asked for 1002 or 1003.
 constexpr char modes_off[] = "\033[?1004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?1036r";
-// xterm's pointer mode 2 hides the pointer while the program runs (until
-// it moves); 1 is xterm's own default. Other terminals may read the same
-// bytes otherwise: only a real xterm gets them.
+// xterm's pointer mode 2 hides the pointer as keys are typed, also while
+// the mouse is reported; 1 is xterm's own default. Other terminals may read
+// the same bytes otherwise: only a real xterm gets them.
 constexpr char pointer_hidden[] = "\033[>2p", pointer_default[] = "\033[>1p";
 
 bool real_xterm() {

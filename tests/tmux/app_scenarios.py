@@ -129,6 +129,52 @@ def mouse(args):
         pane.wait_exit(0)
 
 
+def desktop_pointer(args):
+    """The mouse of a desktop: the wheel moves the bar by one item; in the
+    prompt the first report after typed keys moves nothing (a hand coming
+    back to the mouse), so it takes three rows of travel, not two, to
+    accept; without the focus the pointer moves nothing at all."""
+    def motion(column, row):
+        return "\x1b[<35;%d;%dM" % (column, row)
+
+    with start(args, "pointer") as pane:
+        places = wait_menu(pane)
+        row, column = places[0]
+        x, y = column + 3, row + 1
+        bar_on(pane, places, 0)
+        pane.text("\x1b[<65;%d;%dM" % (x, y))   # wheel down
+        bar_on(pane, places, 1)
+        pane.text("\x1b[<65;%d;%dM\x1b[<65;%d;%dM\x1b[<64;%d;%dM" % (x, y, x, y, x, y))
+        bar_on(pane, places, 2)
+        pane.text("\x1b[<64;%d;%dM\x1b[<64;%d;%dM" % (x, y, x, y))
+        bar_on(pane, places, 0)
+        pane.keys("Enter")
+        pane.wait_text("Binary Instrument file:")
+        pane.text(motion(10, 10))   # where the pointer is
+        pane.text("song")
+        pane.wait_text("SONG")
+        pane.text(motion(10, 11) + motion(10, 12))
+        time.sleep(0.3)
+        if "Nonexistent" in pane.screen():
+            raise Failure("two rows of motion right after typing accepted the name")
+        pane.text(motion(10, 13))
+        pane.wait_text("Nonexistent filename: SONG.INT")
+        pane.keys("Space")
+        pane.wait_for(lambda s: "Nonexistent" not in s, "the error window to close")
+        pane.text(motion(10, 13) + "\x1b[O" + motion(10, 20) + motion(10, 24) + "\x1b[I" + motion(10, 24))
+        time.sleep(0.3)
+        if "Nonexistent" in pane.screen() or "Binary Instrument file:" not in pane.screen():
+            raise Failure("the pointer moved without the focus ended the input:\n" + pane.screen())
+        pane.text(motion(10, 22) + motion(10, 21) + motion(10, 20))   # up two PC rows: accepts
+        pane.wait_text("Nonexistent filename: SONG.INT")
+        pane.keys("Space")
+        pane.wait_for(lambda s: "Nonexistent" not in s, "the error window to close")
+        pane.keys("Escape")
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+
+
 def lost_release(args):
     with start(args, "release") as pane:
         places = wait_menu(pane)
@@ -332,4 +378,4 @@ if __name__ == "__main__":
           "release": lost_release,
           "nolib": missing_library, "nomain": missing_main_window, "small": small_terminal,
           "large": large_terminal, "sigterm": sigterm, "dotted": dotted_checkout, "screen": under_screen,
-          "clocale": c_locale, "vt100": vt100})
+          "clocale": c_locale, "vt100": vt100, "pointer": desktop_pointer})
