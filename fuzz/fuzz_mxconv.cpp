@@ -210,11 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto old = before.find(name);
         bool changed = old == before.end() || old->second != bytes;
         if (!changed) continue;
-        if (!outputs.count(name)) fuzz::fail("a file changed that is no output", line + "\n" + name);
+        bool hidden = name[0] == '.' || name.find("/.") != std::string::npos;
+        if (!outputs.count(name))
+            fuzz::fail(hidden ? "a hidden file left behind" : "a file changed that is no output",
+                       line + "\n" + name);
         if (old != before.end() && !options.force)
             fuzz::fail("an existing file replaced without -f", line + name);
-        if (name[0] == '.' || name.find("/.") != std::string::npos)
-            fuzz::fail("a hidden file left behind", line + name);
     }
     for (const auto& [name, bytes] : before)
         if (!after.count(name)) fuzz::fail("a file gone", line + name);
