@@ -1,5 +1,8 @@
 // The C runtime's streams: text and binary mode, words, the indicators,
 // the access test and getcwd.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -565,6 +568,36 @@ TEST_F(DosStreams, GetcwdWithDriveAndLimit) {
     EXPECT_EQ(nullptr, dos_getcwd(wide, static_cast<int>(expected.size())));   // no room for the zero
     EXPECT_EQ(dos_erange, dos_errno);
     EXPECT_NE(nullptr, dos_getcwd(wide, static_cast<int>(expected.size()) + 1));
+}
+
+}   // namespace
+
+namespace {
+
+// A stream on a descriptor the host opened: a pipe here, with the same
+// translation as a named file's, the descriptor the stream's to close.
+TEST_F(DosStreams, AHostDescriptorBecomesAStream) {
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    DosFile* out = dos_fdopen(ends[1], "w");
+    DosFile* in = dos_fdopen(ends[0], "r");
+    ASSERT_NE(nullptr, out);
+    ASSERT_NE(nullptr, in);
+    EXPECT_EQ(0, dos_fputs("12\n34\x1a"
+                           "56",
+                           out));
+    EXPECT_EQ(0, dos_fclose(out));
+    EXPECT_EQ(-1, fcntl(ends[1], F_GETFD)) << "closed with its stream";
+    EXPECT_EQ("12\n34", read_all(in));
+    EXPECT_TRUE(dos_feof(in));
+    EXPECT_EQ(0, dos_fclose(in));
+    // A mode that is not one direction: refused, and the descriptor closed.
+    for (const char* mode : {"r+", "a", "x"}) {
+        int fd = open("/dev/null", O_RDONLY);
+        EXPECT_EQ(nullptr, dos_fdopen(fd, mode)) << mode;
+        EXPECT_EQ(dos_einval, dos_errno) << mode;
+        EXPECT_EQ(-1, fcntl(fd, F_GETFD)) << mode;
+    }
 }
 
 }   // namespace
