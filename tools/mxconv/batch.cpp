@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -105,7 +106,8 @@ void run_workers(const MxOptions& options, const std::vector<MxJob>& jobs, const
             if (n == 0) break;   // every worker has ended
             if (n > 0 && streams.err >= 0) {
                 mx_progress_clear();
-                if (write(streams.err, text, static_cast<size_t>(n)) < 0) {}
+                // Nowhere else to tell of a failure to tell.
+                [[maybe_unused]] ssize_t written = write(streams.err, text, static_cast<size_t>(n));
             }
             if (n < 0 && errno != EINTR) break;
         }
