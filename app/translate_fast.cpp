@@ -28,16 +28,23 @@ namespace {
 // last field's store lays down the line end too. Half a MiB, built once.
 struct FieldTable {
     uint64_t entry[65536];
+    // The magnitudes counted up as an odometer counts, each field with and
+    // without its sign: a millisecond at most.
     FieldTable() {
-        for (int value = -32768; value <= 32767; ++value) {
-            char field[8] = {' ', ' ', ' ', ' ', ' ', ' ', '\r', '\n'};
-            int magnitude = value < 0 ? -value : value, column = 5;
-            do {
-                field[column--] = static_cast<char>('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude > 0);
-            if (value < 0) field[column] = '-';
-            memcpy(&entry[static_cast<uint16_t>(value)], field, 8);
+        char field[8] = {' ', ' ', ' ', ' ', ' ', '0', '\r', '\n'};
+        int first = 5;   // the column of the first digit
+        for (int magnitude = 0; magnitude <= 32768; ++magnitude) {
+            if (magnitude <= 32767) memcpy(&entry[magnitude], field, 8);
+            if (magnitude > 0) {
+                char negative[8];
+                memcpy(negative, field, 8);
+                negative[first - 1] = '-';
+                memcpy(&entry[static_cast<uint16_t>(-magnitude)], negative, 8);
+            }
+            int column = 5;
+            while (field[column] == '9') field[column--] = '0';
+            field[column] = field[column] == ' ' ? '1' : static_cast<char>(field[column] + 1);
+            if (column < first) first = column;
         }
     }
 };
@@ -78,15 +85,32 @@ void format_records(DosFile* input, DosFile* output) {
     // binary mode with the LF alone.
     uint8_t line_end[2];
     size_t line = 6 * N + dos_line_end(output, line_end);
-    uint8_t* p = out;
-    for (size_t r = 0; r < records; ++r, words += 2 * N, p += line) {
+    auto format = [&](uint8_t* at) {
 #pragma GCC unroll 8
         for (int i = 0; i < N; ++i)
-            memcpy(p + 6 * i, &entry[static_cast<uint16_t>(word_at(words + 2 * i))], 8);
-        if (line_end[0] == '\n') p[6 * N] = '\n';
-    }
+            memcpy(at + 6 * i, &entry[static_cast<uint16_t>(word_at(words + 2 * i))], 8);
+        if (line_end[0] == '\n') at[6 * N] = '\n';
+        words += 2 * N;
+    };
+    uint8_t* p = out;
+    for (size_t r = 0; r < records; ++r, p += line) format(p);
     dos_get_commit(input, 2 * N * records);
     dos_put_commit(output, static_cast<size_t>(p - out));
+    // A line that does not fit whole fills the buffer to its end, and the
+    // rest starts the next: the file is written in whole buffers, which the
+    // host writes fastest (a write that fails is seen after the next record).
+    if (ready / (2 * N) > records) {
+        uint8_t whole[8 * N];
+        format(whole);
+        size_t first = dos_put_free(output);
+        memcpy(dos_put_room(output, first), whole, first);
+        dos_put_commit(output, first);
+        dos_get_commit(input, 2 * N);
+        if (uint8_t* rest = dos_put_room(output, line - first)) {
+            memcpy(rest, whole + first, line - first);
+            dos_put_commit(output, line - first);
+        }
+    }
 }
 
 void format_whole_records(const AppConversion& c, DosFile* input, DosFile* output) {
@@ -279,74 +303,65 @@ size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
                   : scan_lines<6, line_vectors<6>>(p, end, out, most);
 }
 
-// With AVX2: the same steps on four fields a vector, a pair in each half.
+// With AVX2: four fields a vector, a pair in each half, moved into lanes
+// of their own by one shuffle, and their digits combined by the byte and
+// word multiply-adds that SSE2 lacks.
 __attribute__((target("avx2"), always_inline)) inline __m256i lanes256(uint64_t lane) {
     return _mm256_set1_epi64x(static_cast<long long>(lane));
 }
 
-// The fields at p, p + 6 (low half) and at q, q + 6 (high half) as 32-bit
-// values in each half's low 64 bits; what is wrong with them added to `wrong`.
+// The fields at p, p + 6 (low half) and at q, q + 6 (high half): each
+// field's value in two 32-bit parts, the pair of a field summing to it;
+// what is wrong with them (of the fields that `keep` keeps) added to `wrong`.
 __attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const uint8_t* p, const uint8_t* q,
                                                                         __m256i keep, __m256i& wrong) {
     const __m256i six = lanes256(0x0000FFFFFFFFFFFFu), first_last = lanes256(0x0000FF00000000FFu);
     const __m256i last = lanes256(0x0000FF0000000000u), inner = lanes256(0x000000FFFFFFFFFFu);
-    const __m256i low_lane = _mm256_set_epi64x(0, -1, 0, -1);
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1, 0, 1, 2, 3,
+                                           4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1);
     __m256i x =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
-    __m256i placed =
-        _mm256_or_si256(_mm256_and_si256(x, _mm256_and_si256(six, low_lane)),
-                        _mm256_andnot_si256(low_lane, _mm256_and_si256(_mm256_bslli_epi128(x, 2), six)));
+    __m256i placed = _mm256_shuffle_epi8(x, lanes);
     __m256i t = _mm256_sub_epi8(placed, _mm256_set1_epi8('0'));
     __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(9)), t);
     __m256i blank = _mm256_cmpeq_epi8(placed, _mm256_set1_epi8(' '));
     __m256i minus = _mm256_cmpeq_epi8(placed, _mm256_set1_epi8('-'));
+    // Bytes that are none of the three; a digit in the first column or none
+    // in the last; a digit or the sign with no digit after it.
     __m256i bad = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(digit, blank), minus), six);
     bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_xor_si256(digit, last), first_last));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_srli_epi64(digit, 8),
                                                    _mm256_and_si256(_mm256_or_si256(digit, minus), inner)));
     wrong = _mm256_or_si256(wrong, _mm256_and_si256(bad, keep));
-    const __m256i weights =
-        _mm256_set_epi16(0, 0, 1, 10, 100, 1000, 10000, 0, 0, 0, 1, 10, 100, 1000, 10000, 0);
-    __m256i digits = _mm256_and_si256(t, digit), zero = _mm256_setzero_si256();
-    __m256i a = _mm256_madd_epi16(_mm256_unpacklo_epi8(digits, zero), weights);
-    __m256i b = _mm256_madd_epi16(_mm256_unpackhi_epi8(digits, zero), weights);
-    __m256i sums = _mm256_add_epi32(_mm256_unpacklo_epi32(a, b), _mm256_unpackhi_epi32(a, b));
-    sums = _mm256_add_epi32(sums, _mm256_bsrli_epi128(sums, 8));
-    __m256i negative = _mm256_sad_epu8(_mm256_and_si256(minus, _mm256_set1_epi8(1)), zero);
-    negative = _mm256_sub_epi32(zero, _mm256_shuffle_epi32(negative, _MM_SHUFFLE(3, 3, 2, 0)));
-    return _mm256_sub_epi32(_mm256_xor_si256(sums, negative), negative);
+    // Columns 1..5: pairs 1, 10 1, 10 1, then 10000 100 1 (column 0 is never a digit).
+    const __m256i tens = lanes256(0x0000010A010A0100u);
+    const __m256i hundreds = lanes256(0x0000000100642710u);
+    __m256i parts = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), tens), hundreds);
+    // A field with its '-' negated, both parts.
+    __m256i negative =
+        _mm256_cmpgt_epi64(_mm256_sad_epu8(minus, _mm256_setzero_si256()), _mm256_setzero_si256());
+    return _mm256_sub_epi32(_mm256_xor_si256(parts, negative), negative);
 }
 
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline bool line_avx2(const uint8_t* p, uint8_t* out) {
-    const __m256i all = _mm256_set1_epi8(-1), top = _mm256_set1_epi32(32767),
-                  bottom = _mm256_set1_epi32(-32768);
+    // Fields 0..3, then 4..7: for a line of seven, its end and what follows
+    // make no field 7; a line of six reads fields 4 and 5 twice.
+    const __m256i all = _mm256_set1_epi8(-1);
+    const __m256i tail = N == 7 ? _mm256_set_epi64x(0, -1, -1, -1) : all;
+    const __m256i kept = N == 7 ? _mm256_set_epi32(0, -1, -1, -1, -1, -1, -1, -1) : all;
     __m256i wrong = _mm256_setzero_si256();
-    __m256i q0 = scan_quad(p, p + 12, all, wrong);   // fields 0 1 . . | 2 3 . .
-    __m128i low, high, wrong_pair = _mm_setzero_si128();
-    if constexpr (N == 7) {
-        // Fields 4..7, where the line's end and what follows it are no field 7.
-        const __m256i kept = _mm256_set_epi32(0, 0, 0, -1, 0, 0, -1, -1);
-        __m256i q1 =
-            _mm256_and_si256(scan_quad(p + 24, p + 36, _mm256_set_epi64x(0, -1, -1, -1), wrong), kept);
-        __m256i u = _mm256_unpacklo_epi64(q0, q1);   // 0 1 4 5 | 2 3 6 7
-        wrong = _mm256_or_si256(wrong,
-                                _mm256_or_si256(_mm256_cmpgt_epi32(u, top), _mm256_cmpgt_epi32(bottom, u)));
-        __m128i a = _mm256_castsi256_si128(u), b = _mm256_extracti128_si256(u, 1);
-        low = _mm_unpacklo_epi64(a, b);
-        high = _mm_unpackhi_epi64(a, b);
-    } else {
-        // Fields 4 and 5 as a pair of their own.
-        __m128i v45 = _mm_and_si128(scan_pair(p + 24, _mm_set1_epi8(-1), wrong_pair), _mm_set_epi64x(0, -1));
-        low = _mm_unpacklo_epi64(_mm256_castsi256_si128(q0), _mm256_extracti128_si256(q0, 1));
-        high = v45;
-        __m256i u = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        wrong = _mm256_or_si256(wrong,
-                                _mm256_or_si256(_mm256_cmpgt_epi32(u, top), _mm256_cmpgt_epi32(bottom, u)));
-    }
-    if ((_mm256_movemask_epi8(wrong) | _mm_movemask_epi8(wrong_pair)) != 0) return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(low, high));
+    __m256i q0 = scan_quad(p, p + 12, all, wrong);
+    __m256i q1 = scan_quad(p + 24, N == 7 ? p + 36 : p + 24, tail, wrong);
+    __m256i values = _mm256_hadd_epi32(q0, q1);   // fields 0 1 4 5 | 2 3 6 7
+    // Within 16 bits: the saturating pack then changes nothing.
+    __m256i outside = _mm256_srli_epi32(_mm256_add_epi32(values, _mm256_set1_epi32(32768)), 16);
+    wrong = _mm256_or_si256(wrong, _mm256_and_si256(outside, kept));
+    if (!_mm256_testz_si256(wrong, wrong)) return false;
+    __m256i words = _mm256_permutevar8x32_epi32(_mm256_packs_epi32(values, values),
+                                                _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
     return true;
 }
 
