@@ -204,6 +204,13 @@ TEST(Mxconv, NeverReplacesWithoutForce) {
     r = mxconv({"-f", "int2asc", "SONG.INT", "SONG.ASC"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file("SONG.ASC"), read_file("song.asc"));
+    // Through the link: the link stays, its target gets the bytes.
+    write_file("SONG.ASC", "mine");
+    r = mxconv({"-f", "int2asc", "SONG.INT", "LINK.ASC"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("SONG.ASC"), read_file("song.asc"));
+    struct stat st;
+    EXPECT_TRUE(lstat("LINK.ASC", &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 // The usual round trip with a typo in the text: the old binary keeps its
