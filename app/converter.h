@@ -57,9 +57,9 @@ struct AppBadText {
 };
 // Translates the open input into the open output until the input ends.
 // 0 when it ended there; -1 when it stopped after reporting a read error,
-// bad text or a write error. Text to binary writes whole records only (and
-// a last one cut short by the end of the text); on bad text `bad`, when
-// given, says where and why.
+// bad text or a write error. Only whole records are written (and a last
+// one cut short by the end of the input): a stop leaves the output at the
+// last good one. On bad text `bad`, when given, says where and why.
 int app_translate(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report,
                   AppBadText* bad = nullptr);
 extern const char app_write_error[];   // "File write error."

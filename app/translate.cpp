@@ -144,12 +144,14 @@ int finish(int result, DosFile* output, app_report_fn report) {
 int app_binary_record(const AppConversion& c, DosFile* input, DosFile* output, app_report_fn report) {
     if (dos_feof(input)) return 0;
     int16_t record[app_record_max];
-    for (int i = 0; i < c.values; ++i) {
-        // A word not wholly there (the end of the file, which drops a lone
-        // last byte, or a failed read) is never written.
-        if (!dos_read_word(input, &record[i])) break;
-        dos_fprintf(output, "%6d", record[i]);
-    }
+    int count = 0;
+    // A word not wholly there (the end of the file, which drops a lone last
+    // byte, or a failed read) is never written.
+    while (count < c.values && dos_read_word(input, &record[count])) ++count;
+    // A record cut short by a failed read is not written either: a stop
+    // leaves the output at the last good line.
+    if (dos_ferror(input)) return after_record(c, input, output, report);
+    for (int i = 0; i < count; ++i) dos_fprintf(output, "%6d", record[i]);
     dos_fputc('\n', output);
     return after_record(c, input, output, report);
 }

@@ -1,34 +1,44 @@
 // The record translation on any text and any binary file, against a plain
-// model of what it must do:
+// model of what it must do, with the fast path against the plain one and
+// the host's reads and writes cut short or failing:
 //  - text to binary: "%6d" over the text as text mode reads it (CR LF a line
 //    end, Ctrl-Z the end), the character after every N-th value skipped;
 //    the records up to the first bad field or the end, then one message and
 //    a stop for bad text, never a value of the record that holds it;
+//  - the fast path, with each way of reading a line this machine has, gives
+//    the plain path's bytes, result, reports and place of bad text;
 //  - the binary it wrote, turned back into text, is the "%6d" lines of
 //    those values, and that text gives the same binary again;
 //  - the input's bytes taken as a binary file give the "%6d" lines of its
-//    whole words.
+//    whole words;
+//  - reads and writes cut short change nothing; a read or a write that
+//    fails, at any call, stops the translation with one message, and what
+//    reached the output is then a prefix of the good output that ends at a
+//    record's end.
 //
 // Input: a byte that places the stream buffer's end inside the text (the
-// text is led by up to 64 KiB of blanks), a byte for the record kind and
-// whether to lead; then the text.
+// text is led by up to 64 KiB of blanks), a byte for the record kind,
+// whether to lead and whether to cut the host's calls short (then a byte
+// for the reads' and one for the writes' most bytes); then the text.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/converter.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/translate_runs.h"
 #include "mxwin.h"
 #include "platform/dos_crt.h"
 #include "platform/sim/sim.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fuzz::Bytes;
+using fuzz::Run;
 
 constexpr size_t stream_buffer = 64 * 1024;   // the DOS runtime's stream buffer
-
-int reports = 0;
-void count_report(const char*) { ++reports; }
 
 // What a text-mode stream gives: the bytes up to the first Ctrl-Z, each CR
 // LF as one LF.
@@ -105,60 +115,6 @@ Scanned model_scan(const Bytes& text, int n) {
     return out;
 }
 
-// The lines binary to text writes for these words, n to a line.
-Bytes model_lines(const std::vector<int16_t>& words, int n) {
-    Bytes text;
-    char field[8];
-    size_t lines = words.size() / static_cast<size_t>(n) + 1;
-    for (size_t line = 0; line < lines; ++line) {
-        for (size_t i = line * static_cast<size_t>(n);
-             i < words.size() && i < (line + 1) * static_cast<size_t>(n); ++i) {
-            std::snprintf(field, sizeof field, "%6d", words[i]);
-            text.insert(text.end(), field, field + 6);
-        }
-        text.push_back('\r');
-        text.push_back('\n');
-    }
-    return text;
-}
-
-Bytes words_bytes(const std::vector<int16_t>& words) {
-    Bytes bytes;
-    for (int16_t w : words) {
-        bytes.push_back(static_cast<uint8_t>(w));
-        bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(w) >> 8));
-    }
-    return bytes;
-}
-
-// One conversion from file to file, as the program runs it: its result,
-// with the report count checked against it.
-int translate(int item, const char* from, const char* to) {
-    const AppConversion& c = app_conversions[item];
-    DosFile* input = dos_fopen(from, c.input_mode);
-    DosFile* output = dos_fopen(to, c.output_mode);
-    if (!input || !output) fuzz::fail("a scratch file would not open", from);
-    reports = 0;
-    int result = app_translate(c, input, output, count_report);
-    if (dos_fclose(output) != 0) fuzz::fail("the output would not close", to);
-    dos_fclose(input);
-    if (result != 0 && result != -1) fuzz::fail("the translation gave neither 0 nor -1");
-    if (reports != (result == 0 ? 0 : 1))
-        fuzz::fail("the translation reported other than once for a stop", std::to_string(reports));
-    return result;
-}
-
-std::string shown(const Bytes& b) {
-    std::string s;
-    for (uint8_t c : b) {
-        char hex[5];
-        std::snprintf(hex, sizeof hex, c >= 32 && c < 127 ? "%c" : "<%02X>", c);
-        s += hex;
-        if (s.size() > 400) break;
-    }
-    return s;
-}
-
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -168,9 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runtime_reset();
     app_reset();
     int boundary = data[0];
-    bool page = data[1] & 1, lead = data[1] & 2;
+    bool page = data[1] & 1, lead = data[1] & 2, cut = data[1] & 4;
+    size_t skip = 2, read_most = 0, write_most = 0;
+    if (cut) {
+        if (size < 4) return 0;
+        // 1 to 8 bytes, or a multiple of 61; past the lead's 64 KiB, 61 at least.
+        auto most = [](uint8_t b) { return b < 8 ? b + 1u : (b - 7u) * 61u; };
+        read_most = most(data[2]);
+        write_most = most(data[3]);
+        if (lead && read_most < 61) read_most = 61;
+        skip = 4;
+    }
     int n = page ? 6 : 7;
-    Bytes text(data + 2, data + size);
+    int to_text = page ? 1 : 0, to_binary = page ? 3 : 2;
+    Bytes text(data + skip, data + size);
 
     Bytes file;
     if (lead) file.assign(stream_buffer - static_cast<size_t>(boundary), ' ');
@@ -180,30 +147,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Text to binary.
     // Blanks before the text are skipped like any white space before a value.
     Scanned expected = model_scan(text_mode(text), n);
-    int result = translate(page ? 3 : 2, "IN.ASC", "OUT.PRN");
-    Bytes binary = fuzz::read_file("OUT.PRN");
-    if (result != (expected.bad ? -1 : 0))
-        fuzz::fail(expected.bad ? "bad text was not reported" : "good text was reported bad", shown(text));
-    if (binary != words_bytes(expected.values))
-        fuzz::fail("text to binary wrote other values than the text holds", shown(text));
+    Run plain = fuzz::run(to_binary, "IN.ASC", "PLAIN.PRN", app_translate_plain);
+    if (plain.result != (expected.bad ? -1 : 0))
+        fuzz::fail(expected.bad ? "bad text was not reported" : "good text was reported bad",
+                   fuzz::shown(text));
+    if (plain.written != fuzz::words_bytes(expected.values))
+        fuzz::fail("text to binary wrote other values than the text holds", fuzz::shown(text));
+    fuzz::fast_as_plain(to_binary, "IN.ASC", plain, fuzz::shown(text));
+    Bytes binary = plain.written;
+    fuzz::write_file("OUT.PRN", binary.data(), binary.size());
 
     // And back: the lines of those values, which give the same binary.
-    if (translate(page ? 1 : 0, "OUT.PRN", "BACK.ASC") != 0) fuzz::fail("a written binary did not translate");
-    Bytes lines = fuzz::read_file("BACK.ASC");
-    if (lines != model_lines(expected.values, n))
-        fuzz::fail("binary to text wrote other lines", shown(lines));
-    if (translate(page ? 3 : 2, "BACK.ASC", "AGAIN.PRN") != 0)
-        fuzz::fail("the program's own text was refused");
-    if (fuzz::read_file("AGAIN.PRN") != binary) fuzz::fail("the program's own text gave another binary");
+    Run lines = fuzz::run(to_text, "OUT.PRN", "BACK.ASC");
+    if (lines.result != 0) fuzz::fail("a written binary did not translate");
+    if (lines.written != fuzz::model_lines(expected.values, n))
+        fuzz::fail("binary to text wrote other lines", fuzz::shown(lines.written));
+    fuzz::write_file("BACK.ASC", lines.written.data(), lines.written.size());
+    Run again = fuzz::run(to_binary, "BACK.ASC", "AGAIN.PRN");
+    if (again.result != 0) fuzz::fail("the program's own text was refused");
+    if (again.written != binary) fuzz::fail("the program's own text gave another binary");
 
     // The input's own bytes as a binary file: its whole words, a lone last
     // byte dropped.
     fuzz::write_file("IN.PRN", text.data(), text.size());
-    if (translate(page ? 1 : 0, "IN.PRN", "IN2.ASC") != 0) fuzz::fail("a binary file did not translate");
+    Run own = fuzz::run(to_text, "IN.PRN", "IN2.ASC", app_translate_plain);
     std::vector<int16_t> words;
     for (size_t i = 0; i + 1 < text.size(); i += 2)
         words.push_back(static_cast<int16_t>(static_cast<uint16_t>(text[i] | text[i + 1] << 8)));
-    if (fuzz::read_file("IN2.ASC") != model_lines(words, n)) fuzz::fail("binary to text wrote other lines");
+    if (own.result != 0) fuzz::fail("a binary file did not translate");
+    if (own.written != fuzz::model_lines(words, n)) fuzz::fail("binary to text wrote other lines");
+    fuzz::fast_as_plain(to_text, "IN.PRN", own, "binary of " + std::to_string(text.size()) + " bytes");
+
+    if (cut) {
+        fuzz::with_faults(to_binary, "IN.ASC", plain, read_most, write_most, "text " + fuzz::shown(text));
+        fuzz::with_faults(to_text, "IN.PRN", own, read_most, write_most, "binary");
+    }
 
     runtime_reset();
     app_reset();
