@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/converter.h"
 #include "platform/dos/dos_crt_buffers.h"
@@ -310,34 +311,49 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lanes256(uint64_t 
     return _mm256_set1_epi64x(static_cast<long long>(lane));
 }
 
+// The constants, made once for a run of lines rather than in each line.
+struct Avx2Constants {
+    __m256i six, first_last, last, inner, lanes, zero_digit, nine, blank, minus, tens, hundreds, all, tail,
+        kept, bias, order;
+    template <int N>
+    __attribute__((target("avx2"), always_inline)) static Avx2Constants make() {
+        return {lanes256(0x0000FFFFFFFFFFFFu), lanes256(0x0000FF00000000FFu), lanes256(0x0000FF0000000000u),
+                lanes256(0x000000FFFFFFFFFFu),
+                _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1, 0, 1, 2, 3, 4, 5, -1,
+                                 -1, 6, 7, 8, 9, 10, 11, -1, -1),
+                _mm256_set1_epi8('0'), _mm256_set1_epi8(9), _mm256_set1_epi8(' '), _mm256_set1_epi8('-'),
+                // Columns 1..5: pairs 1, 10 1, 10 1, then 10000 100 1 (column 0
+                // is never a digit).
+                lanes256(0x0000010A010A0100u), lanes256(0x0000000100642710u), _mm256_set1_epi8(-1),
+                // For a line of seven, its end and what follows make no field 7.
+                N == 7 ? _mm256_set_epi64x(0, -1, -1, -1) : _mm256_set1_epi8(-1),
+                N == 7 ? _mm256_set_epi32(0, -1, -1, -1, -1, -1, -1, -1) : _mm256_set1_epi8(-1),
+                _mm256_set1_epi32(32768), _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)};
+    }
+};
+
 // The fields at p, p + 6 (low half) and at q, q + 6 (high half): each
 // field's value in two 32-bit parts, the pair of a field summing to it;
 // what is wrong with them (of the fields that `keep` keeps) added to `wrong`.
-__attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const uint8_t* p, const uint8_t* q,
+__attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const Avx2Constants& k,
+                                                                        const uint8_t* p, const uint8_t* q,
                                                                         __m256i keep, __m256i& wrong) {
-    const __m256i six = lanes256(0x0000FFFFFFFFFFFFu), first_last = lanes256(0x0000FF00000000FFu);
-    const __m256i last = lanes256(0x0000FF0000000000u), inner = lanes256(0x000000FFFFFFFFFFu);
-    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1, 0, 1, 2, 3,
-                                           4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1);
     __m256i x =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
-    __m256i placed = _mm256_shuffle_epi8(x, lanes);
-    __m256i t = _mm256_sub_epi8(placed, _mm256_set1_epi8('0'));
-    __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(9)), t);
-    __m256i blank = _mm256_cmpeq_epi8(placed, _mm256_set1_epi8(' '));
-    __m256i minus = _mm256_cmpeq_epi8(placed, _mm256_set1_epi8('-'));
+    __m256i placed = _mm256_shuffle_epi8(x, k.lanes);
+    __m256i t = _mm256_sub_epi8(placed, k.zero_digit);
+    __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, k.nine), t);
+    __m256i blank = _mm256_cmpeq_epi8(placed, k.blank);
+    __m256i minus = _mm256_cmpeq_epi8(placed, k.minus);
     // Bytes that are none of the three; a digit in the first column or none
     // in the last; a digit or the sign with no digit after it.
-    __m256i bad = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(digit, blank), minus), six);
-    bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_xor_si256(digit, last), first_last));
+    __m256i bad = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(digit, blank), minus), k.six);
+    bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_xor_si256(digit, k.last), k.first_last));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_srli_epi64(digit, 8),
-                                                   _mm256_and_si256(_mm256_or_si256(digit, minus), inner)));
+                                                   _mm256_and_si256(_mm256_or_si256(digit, minus), k.inner)));
     wrong = _mm256_or_si256(wrong, _mm256_and_si256(bad, keep));
-    // Columns 1..5: pairs 1, 10 1, 10 1, then 10000 100 1 (column 0 is never a digit).
-    const __m256i tens = lanes256(0x0000010A010A0100u);
-    const __m256i hundreds = lanes256(0x0000000100642710u);
-    __m256i parts = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), tens), hundreds);
+    __m256i parts = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), k.tens), k.hundreds);
     // A field with its '-' negated, both parts.
     __m256i negative =
         _mm256_cmpgt_epi64(_mm256_sad_epu8(minus, _mm256_setzero_si256()), _mm256_setzero_si256());
@@ -345,22 +361,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const ui
 }
 
 template <int N>
-__attribute__((target("avx2"), always_inline)) inline bool line_avx2(const uint8_t* p, uint8_t* out) {
-    // Fields 0..3, then 4..7: for a line of seven, its end and what follows
-    // make no field 7; a line of six reads fields 4 and 5 twice.
-    const __m256i all = _mm256_set1_epi8(-1);
-    const __m256i tail = N == 7 ? _mm256_set_epi64x(0, -1, -1, -1) : all;
-    const __m256i kept = N == 7 ? _mm256_set_epi32(0, -1, -1, -1, -1, -1, -1, -1) : all;
+__attribute__((target("avx2"), always_inline)) inline bool line_avx2(const Avx2Constants& k, const uint8_t* p,
+                                                                     uint8_t* out) {
+    // Fields 0..3, then 4..7; a line of six reads fields 4 and 5 twice.
     __m256i wrong = _mm256_setzero_si256();
-    __m256i q0 = scan_quad(p, p + 12, all, wrong);
-    __m256i q1 = scan_quad(p + 24, N == 7 ? p + 36 : p + 24, tail, wrong);
+    __m256i q0 = scan_quad(k, p, p + 12, k.all, wrong);
+    __m256i q1 = scan_quad(k, p + 24, N == 7 ? p + 36 : p + 24, k.tail, wrong);
     __m256i values = _mm256_hadd_epi32(q0, q1);   // fields 0 1 4 5 | 2 3 6 7
     // Within 16 bits: the saturating pack then changes nothing.
-    __m256i outside = _mm256_srli_epi32(_mm256_add_epi32(values, _mm256_set1_epi32(32768)), 16);
-    wrong = _mm256_or_si256(wrong, _mm256_and_si256(outside, kept));
+    __m256i outside = _mm256_srli_epi32(_mm256_add_epi32(values, k.bias), 16);
+    wrong = _mm256_or_si256(wrong, _mm256_and_si256(outside, k.kept));
     if (!_mm256_testz_si256(wrong, wrong)) return false;
-    __m256i words = _mm256_permutevar8x32_epi32(_mm256_packs_epi32(values, values),
-                                                _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+    __m256i words = _mm256_permutevar8x32_epi32(_mm256_packs_epi32(values, values), k.order);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
     return true;
 }
@@ -369,10 +381,16 @@ __attribute__((target("avx2"), always_inline)) inline bool line_avx2(const uint8
 template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
+    Avx2Constants k = Avx2Constants::make<N>();
+    // Opaque to the compiler from here, so that it keeps them (in registers,
+    // or beside the loop) instead of making them again in every line.
+    for (__m256i* c : {&k.six, &k.first_last, &k.last, &k.inner, &k.lanes, &k.zero_digit, &k.nine, &k.blank,
+                       &k.minus, &k.tens, &k.hundreds, &k.all, &k.tail, &k.kept, &k.bias, &k.order})
+        __asm__("" : "+x"(*c));
     size_t lines = 0;
     for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\r' && p[6 * N + 1] == '\n';
          ++lines, p += 6 * N + 2, out += 2 * N)
-        if (!line_avx2<N>(p, out)) break;
+        if (!line_avx2<N>(k, p, out)) break;
     return lines;
 }
 
