@@ -138,12 +138,21 @@ void format_whole_records(const AppConversion& c, DosFile* input, DosFile* outpu
 // holds it; how many.
 using LineScanner = size_t (*)(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n);
 
+// CR LF at p, as one compare.
+inline bool ends_line(const uint8_t* p) {
+    constexpr uint16_t crlf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+    uint16_t two;
+    memcpy(&two, p, 2);
+    return two == crlf;
+}
+
 template <int N, bool (*line)(const uint8_t*, uint8_t*)>
 __attribute__((always_inline)) inline size_t scan_lines(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                         size_t most) {
+    size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / (6 * N + 2) + 1 : 0;
+    if (fit > most) fit = most;
     size_t lines = 0;
-    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\r' && p[6 * N + 1] == '\n';
-         ++lines, p += 6 * N + 2, out += 2 * N)
+    for (; lines < fit && ends_line(p + 6 * N); ++lines, p += 6 * N + 2, out += 2 * N)
         if (!line(p, out)) break;
     return lines;
 }
@@ -387,9 +396,10 @@ __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_
     for (__m256i* c : {&k.six, &k.first_last, &k.last, &k.inner, &k.lanes, &k.zero_digit, &k.nine, &k.blank,
                        &k.minus, &k.tens, &k.hundreds, &k.all, &k.tail, &k.kept, &k.bias, &k.order})
         __asm__("" : "+x"(*c));
+    size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / (6 * N + 2) + 1 : 0;
+    if (fit > most) fit = most;
     size_t lines = 0;
-    for (; lines < most && end - p >= 6 * N + 10 && p[6 * N] == '\r' && p[6 * N + 1] == '\n';
-         ++lines, p += 6 * N + 2, out += 2 * N)
+    for (; lines < fit && ends_line(p + 6 * N); ++lines, p += 6 * N + 2, out += 2 * N)
         if (!line_avx2<N>(k, p, out)) break;
     return lines;
 }
