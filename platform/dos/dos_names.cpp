@@ -67,7 +67,6 @@ bool dos_host_form(const std::string& name) {
 }
 
 std::string dos_name_to_host(const std::string& dos) {
-    if (dos_host_form(dos)) return dos;
     std::string host;
     for (unsigned char c : dos) {
         if (c < 0x80) {

@@ -30,10 +30,9 @@ bool same_regardless_of_case(const char* host, const std::string& name, bool hos
 }
 
 // The first name in sorted order that equals `name` regardless of case.
-bool find_any_case(const std::string& dir, const std::string& name, std::string* found) {
+bool find_any_case(const std::string& dir, const std::string& name, bool host_form, std::string* found) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
-    bool host_form = dos_host_form(name);
     bool any = false;
     while (dirent* e = readdir(d)) {
         if (!same_regardless_of_case(e->d_name, name, host_form)) continue;
@@ -44,20 +43,30 @@ bool find_any_case(const std::string& dir, const std::string& name, std::string*
     return any;
 }
 
-// One component: exactly, else regardless of case. A stat failure other
+// `host` exactly, else `name` regardless of case. A stat failure other
 // than "not there" counts as found, so the open reports the host's error.
-bool resolve_component(const std::string& base, const std::string& name, std::string* path) {
-    if (dos_name_forbidden(name)) return false;
-    std::string exact = join(base, dos_name_to_host(name));
+bool find_as(const std::string& base, const std::string& host, const std::string& name, bool host_form,
+             std::string* path) {
+    std::string exact = join(base, host);
     struct stat st;
-    if (stat(exact.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+    if (stat(exact.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG)) {
         *path = exact;
         return true;
     }
     std::string match;
-    if (!find_any_case(base, name, &match)) return false;
+    if (!find_any_case(base, name, host_form, &match)) return false;
     *path = join(base, match);
     return true;
+}
+
+// One component, as the UTF-8 of its characters; a name in host form (a
+// host path from the environment) then as it stands, so that a directory
+// CP437 cannot name still leads to its files. Only the first form is ever
+// created: a typed name is made as the glyphs the user sees.
+bool resolve_component(const std::string& base, const std::string& name, std::string* path) {
+    if (dos_name_forbidden(name)) return false;
+    if (find_as(base, dos_name_to_host(name), name, false, path)) return true;
+    return dos_host_form(name) && find_as(base, name, name, true, path);
 }
 
 // DOS reads "SONG." as SONG with an empty extension.

@@ -24,21 +24,22 @@ struct DosResolved {
 };
 
 // Every component is taken exactly (as the UTF-8 of its CP437 characters)
-// when it exists, else the first match regardless of case in sorted order;
-// a component DOS could not hold never matches. What cannot be found is
-// taken as given, in UTF-8.
+// when it exists, else the first match regardless of case in sorted order,
+// else, for a name in host form, the same as it stands; a component DOS
+// could not hold never matches. What cannot be found is taken as given, as
+// the UTF-8 of its characters.
 DosResolved dos_resolve(const char* dos_path);
 
 // Names between CP437 (the program's) and UTF-8 (the host's):
 // - a host name as a DOS name: false when it is no valid UTF-8 or holds a
 //   character CP437 lacks;
 bool dos_name_from_host(const char* host, std::string* dos);
-// - a DOS name as the host's: the UTF-8 of its characters, or the name
-//   unchanged when it is in host form;
+// - a DOS name as the host's: the UTF-8 of its characters;
 std::string dos_name_to_host(const std::string& dos);
 // - host form: valid UTF-8 holding a character CP437 lacks, as no name
-//   typed in CP437 reads but by a contrived run of glyphs. Such a name came
-//   from the host (the environment) and is the host's name as it stands;
+//   typed in CP437 reads but by a contrived run of glyphs. Such a name
+//   most likely came from the host (the environment): an existing host
+//   name of those bytes is found when the glyphs name nothing;
 bool dos_host_form(const std::string& name);
 // - a host text of names between separators, each name that CP437 can hold
 //   in CP437, the others in host form.

@@ -89,6 +89,9 @@ TEST_F(DosNames, CreatedNamesAreUtf8OnDisk) {
          "BER.ASC",
          "\xC3\xBC"
          "BER.ASC"},   // üBER
+        // Glyphs whose CP437 bytes read as UTF-8 of a character CP437 lacks
+        // (╨ƒ as D0h 9Fh, П): the name is still the UTF-8 of the glyphs.
+        {"\xD0\x9F.ASC", "\xE2\x95\xA8\xC6\x92.ASC"},
     };
     for_each_case(
         cases, [](const Case& c) { return c.host; },
@@ -98,6 +101,11 @@ TEST_F(DosNames, CreatedNamesAreUtf8OnDisk) {
             dos_fputs("x", f);
             dos_fclose(f);
             EXPECT_EQ("x", host_bytes(c.host));
+            // ... and the same name, typed again, finds it.
+            f = dos_fopen(c.dos, "rb");
+            ASSERT_NE(nullptr, f);
+            EXPECT_EQ('x', dos_fgetc(f));
+            dos_fclose(f);
         });
     // An existing name is replaced, not joined by a second spelling.
     uint16_t handle = 0;
