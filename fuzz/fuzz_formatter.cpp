@@ -8,7 +8,7 @@
 // Input: two bytes for how many words lead the data (so that the stream
 // buffers' ends fall anywhere in it), a byte for the record kind and
 // whether to cut the host's calls short (then a byte for the reads' and one
-// for the writes' most bytes); then the data.
+// for the writes' sizes); then the data.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app_reset();
     size_t lead = static_cast<size_t>(data[0] | data[1] << 8);
     bool page = data[2] & 1, cut = data[2] & 2;
-    size_t skip = 3, read_most = 0, write_most = 0;
+    size_t skip = 3;
+    uint8_t read_byte = 0, write_byte = 0;
     if (cut) {
         if (size < 5) return 0;
-        // 61 bytes or more: a few bytes a call over the lead would take long.
-        read_most = (data[3] + 1u) * 61u;
-        write_most = data[4] < 8 ? data[4] + 1u : (data[4] - 7u) * 61u;
+        read_byte = data[3];
+        write_byte = data[4];
         skip = 5;
     }
     int n = page ? 6 : 7;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plain.written != fuzz::model_lines(words, n)) fuzz::fail("binary to text wrote other lines");
     std::string what = "binary of " + std::to_string(binary.size()) + " bytes";
     fuzz::fast_as_plain(to_text, "IN.INT", plain, what);
-    if (cut) fuzz::with_faults(to_text, "IN.INT", plain, read_most, write_most, what);
+    if (cut) fuzz::with_faults(to_text, "IN.INT", binary.size(), plain, read_byte, write_byte, what);
 
     // The text gives the whole words back.
     fuzz::write_file("BACK.ASC", plain.written.data(), plain.written.size());

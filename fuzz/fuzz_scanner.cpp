@@ -19,7 +19,7 @@
 // Input: a byte that places the stream buffer's end inside the text (the
 // text is led by up to 64 KiB of blanks), a byte for the record kind,
 // whether to lead and whether to cut the host's calls short (then a byte
-// for the reads' and one for the writes' most bytes); then the text.
+// for the reads' and one for the writes' sizes); then the text.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -125,14 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app_reset();
     int boundary = data[0];
     bool page = data[1] & 1, lead = data[1] & 2, cut = data[1] & 4;
-    size_t skip = 2, read_most = 0, write_most = 0;
+    size_t skip = 2;
+    uint8_t read_byte = 0, write_byte = 0;
     if (cut) {
         if (size < 4) return 0;
-        // 1 to 8 bytes, or a multiple of 61; past the lead's 64 KiB, 61 at least.
-        auto most = [](uint8_t b) { return b < 8 ? b + 1u : (b - 7u) * 61u; };
-        read_most = most(data[2]);
-        write_most = most(data[3]);
-        if (lead && read_most < 61) read_most = 61;
+        read_byte = data[2];
+        write_byte = data[3];
         skip = 4;
     }
     int n = page ? 6 : 7;
@@ -179,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fast_as_plain(to_text, "IN.PRN", own, "binary of " + std::to_string(text.size()) + " bytes");
 
     if (cut) {
-        fuzz::with_faults(to_binary, "IN.ASC", plain, read_most, write_most, "text " + fuzz::shown(text));
-        fuzz::with_faults(to_text, "IN.PRN", own, read_most, write_most, "binary");
+        fuzz::with_faults(to_binary, "IN.ASC", file.size(), plain, read_byte, write_byte,
+                          "text " + fuzz::shown(text));
+        fuzz::with_faults(to_text, "IN.PRN", text.size(), own, read_byte, write_byte, "binary");
     }
 
     runtime_reset();

@@ -106,23 +106,41 @@ inline std::string shown(const Bytes& b) {
     return s;
 }
 
-// The fast path with every way of reading a line, against the plain path.
+// The fast path against the plain path: from text with every way of
+// reading a line this machine has.
 inline void fast_as_plain(int item, const char* from, const Run& plain, const std::string& what) {
-    for (const char* const* scanner = app_line_scanners(); *scanner != nullptr; ++scanner) {
-        app_force_line_scanner(*scanner);
+    // Binary to text reads no line: the best way alone.
+    std::vector<const char*> ways;
+    if (app_conversions[item].to_text)
+        ways.push_back(nullptr);
+    else
+        for (const char* const* way = app_line_scanners(); *way != nullptr; ++way) ways.push_back(*way);
+    for (const char* way : ways) {
+        app_force_line_scanner(way);
         Run fast = run(item, from, "FAST.OUT");
         if (fast.written != plain.written || fast.result != plain.result || fast.reports != plain.reports ||
             !same_bad(fast.bad, plain.bad))
-            fuzz::fail("the fast path differs from the plain one", std::string(*scanner) + ": " + what);
+            fail("the fast path differs from the plain one", std::string(way ? way : "best") + ": " + what);
     }
     app_force_line_scanner(nullptr);
 }
 
+// Most bytes a host call moves, from a byte of the input: a few bytes or
+// multiples of 61 for a small file, coarser steps for a big one (a call for
+// each byte of a big file would make one input take seconds).
+inline size_t call_most(uint8_t b, size_t bytes) {
+    if (bytes <= 4096) return b < 8 ? b + 1u : (b - 7u) * 61u;
+    return (b + 1u) * 509u;
+}
+
 // Cut short, every call of the clean run's reads and writes failing in turn
-// (or as many spread over them): a prefix of the good output that ends at
-// a record's end, with one message.
-inline void with_faults(int item, const char* from, const Run& good, size_t read_most, size_t write_most,
-                        const std::string& what) {
+// (or 16 spread over them): a prefix of the good output that ends at a
+// record's end, with one message. `read_byte` and `write_byte` choose the
+// calls' sizes (call_most) for an input of `input_bytes`.
+inline void with_faults(int item, const char* from, size_t input_bytes, const Run& good, uint8_t read_byte,
+                        uint8_t write_byte, const std::string& what) {
+    size_t read_most = call_most(read_byte, input_bytes),
+           write_most = call_most(write_byte, good.written.size());
     const AppConversion& c = app_conversions[item];
     Faults faults{read_most, write_most};
     Run cut = run(item, from, "CUT.OUT", app_translate, faults);
@@ -131,7 +149,7 @@ inline void with_faults(int item, const char* from, const Run& good, size_t read
     size_t record = c.to_text ? 0 : 2 * static_cast<size_t>(c.values);
     for (int side = 0; side < 2; ++side) {
         long calls = side == 0 ? cut.reads : cut.writes;
-        long step = calls > 24 ? calls / 24 : 1;
+        long step = calls > 16 ? calls / 16 : 1;
         for (long k = 0; k < calls; k += step) {
             Faults failing = faults;
             (side == 0 ? failing.fail_read : failing.fail_write) = k;

@@ -76,14 +76,18 @@ size_t crt_refill(DosFile* f) {
         f->read_pos = f->raw_pos = base;
         f->raw_end = base + have;
         f->crlf_ahead = false;
-        if (n <= 0) {
+        if (n < 0) {
+            // A failed read is never passed over, not even for a CR held
+            // back before it: what followed that CR is not known.
+            f->read_end = f->raw_pos = f->raw_end = base;
+            f->error = true;
+            return 0;
+        }
+        if (n == 0) {
             f->read_end = f->raw_end = base + have;   // a held CR that nothing follows stays a CR
             f->raw_pos = f->raw_end;
             if (have) return have;
-            if (n < 0)
-                f->error = true;
-            else
-                f->eof = true;
+            f->eof = true;
             return 0;
         }
         size_t total = have + static_cast<size_t>(n);
