@@ -68,6 +68,20 @@ std::string temporary_name(const std::string& target) {
     return dir + "." + name + "." + tail;
 }
 
+// A file mounted over its name (a bind mount, as a container is given one
+// file) is on a mount of its own: rename() cannot put another file there.
+bool mounted_on_its_name(const std::string& target) {
+    size_t slash = target.rfind('/');
+    std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+    struct statx file {
+    }, parent{};
+    if (statx(AT_FDCWD, target.c_str(), 0, STATX_MNT_ID, &file) != 0 ||
+        statx(AT_FDCWD, dir.c_str(), 0, STATX_MNT_ID, &parent) != 0)
+        return false;
+    if (!(file.stx_mask & parent.stx_mask & STATX_MNT_ID)) return false;
+    return file.stx_mnt_id != parent.stx_mnt_id;
+}
+
 int write_in_place(const char* path, int flags, HostReplacement* r) {
     r->target = absolute(path);
     r->temporary.clear();
@@ -121,7 +135,8 @@ int host_replace_begin(const char* path, int flags, HostReplacement* r) {
     bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return write_in_place(path, flags, r);
     // Other names of the file would keep the old bytes: it is written where it is.
-    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) return write_in_place(path, flags, r);
+    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1 || mounted_on_its_name(target)))
+        return write_in_place(path, flags, r);
     std::string temporary;
     int fd = make_beside(target, flags, exists ? &st : nullptr, &temporary);
     if (fd < 0) return write_in_place(path, flags, r);

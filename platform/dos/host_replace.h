@@ -4,8 +4,8 @@
 // permission bits and owner carry over; a symbolic link keeps naming its
 // target, which gets the new bytes. Where a new file cannot take the old
 // one's place (a file of several hard links, one whose owner cannot be
-// kept, a directory where no file can be made) the file is emptied and
-// written in place instead.
+// kept, one mounted over its name, a directory where no file can be made)
+// the file is emptied and written in place instead.
 #pragma once
 #include <string>
 

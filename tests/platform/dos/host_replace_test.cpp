@@ -2,6 +2,8 @@
 // there, nothing is left beside it, and what a user notices of the file
 // (its mode, its owner, a link to it) stays.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,46 @@ TEST_F(HostReplace, WritesInPlaceInADirectoryWhereNoFileCanBeMade) {
     chmod("locked", 0755);
     EXPECT_EQ("new", host_bytes("locked/SONG.INT"));
     EXPECT_EQ(std::vector<std::string>{"SONG.INT"}, names_in("locked"));
+}
+
+// A file mounted over a name (a bind mount, as a container is given one
+// file): nothing can be renamed over it, so it is written where it is. The
+// mount is made in a mount namespace of the test's own, so that nothing
+// stays mounted should the test die.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& target) : target_(target) {
+        mounted_ = unshare(CLONE_NEWNS) == 0 &&
+                   mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount() {
+        if (mounted_) umount2(target_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string target_;
+    bool mounted_ = false;
+};
+
+TEST_F(HostReplace, WritesInPlaceOverAFileMountedOnItsName) {
+    make_file("SOURCE.INT", "old bytes");
+    make_file("SONG.INT", "");
+    BindMount mount("SOURCE.INT", "SONG.INT");
+    if (!mount.mounted()) GTEST_SKIP() << "no bind mount may be made here";
+    HostReplacement r;
+    int fd = host_replace_begin("SONG.INT", O_WRONLY, &r);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(r.temporary.empty());
+    put(fd, "new");
+    close(fd);
+    EXPECT_EQ(0, host_replace_commit(&r));
+    EXPECT_EQ("new", host_bytes("SONG.INT"));
+    EXPECT_EQ("new", host_bytes("SOURCE.INT"));
+    EXPECT_EQ((std::vector<std::string>{"SONG.INT", "SOURCE.INT"}), names_in("."));
 }
 
 TEST_F(HostReplace, CommitThatCannotRenameKeepsTheOldFile) {
