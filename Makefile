@@ -54,15 +54,16 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	sh tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
-# Throughput of the translation against od, fscanf and the I/O floor, its
-# peak memory and instructions per value; the cost of the display effects.
-# One CPU of a shared machine (BENCH_CPU), and CPU time, so that other
-# work on the machine moves the figures little; then instructions per value.
+# The cost of the display effects; the translation's instructions per
+# value; its throughput against od, fscanf and the I/O floor and its peak
+# memory, on one CPU of a shared machine (BENCH_CPU) in CPU time, so that
+# other work on the machine moves the figures little (last, so that its
+# targets decide the status).
 BENCH_CPU ?= 1
 bench: build
+	$(BUILD)/bench_effects
 	sh bench/instructions.sh $(BUILD)
 	taskset -c $(BENCH_CPU) $(BUILD)/bench_translate $(BUILD)
-	$(BUILD)/bench_effects
 
 # Instructions per value of the translation (valgrind's callgrind, 4 MiB input).
 bench-instructions: build
