@@ -146,6 +146,8 @@ inline bool ends_line(const uint8_t* p) {
     return two == crlf;
 }
 
+// A scanner for one line's reader: the lines that lie whole before `end`,
+// each ended by CR LF, while the reader takes them.
 template <int N, bool (*line)(const uint8_t*, uint8_t*)>
 __attribute__((always_inline)) inline size_t scan_lines(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                         size_t most) {
@@ -157,7 +159,8 @@ __attribute__((always_inline)) inline size_t scan_lines(const uint8_t* p, const 
     return lines;
 }
 
-// Without vector instructions: each field as a word of eight bytes.
+// ---- Without vector instructions: each field as a word of eight bytes ----------
+
 // Eight bytes of the input buffer as one little-endian word.
 inline uint64_t load8(const uint8_t* p) {
     uint64_t word;
@@ -246,10 +249,6 @@ size_t scan_portable(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t 
 // With SSE2, which every x86-64 has: two fields in each 16-byte vector,
 // each moved into a lane of eight bytes of its own, all checked at once by
 // byte masks, and their digits combined by multiply-adds.
-struct PairMasks {
-    __m128i fields, first_last, inner, keep;
-};
-
 __attribute__((always_inline)) inline __m128i byte_lanes(uint64_t lane0, uint64_t lane1) {
     return _mm_set_epi64x(static_cast<long long>(lane1), static_cast<long long>(lane0));
 }
@@ -409,6 +408,9 @@ size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 }
 #endif
 
+// The ways of reading a line, each with whether this machine runs it: the
+// processor is asked at the first line, so that one build runs on any
+// x86-64 and takes the widest vectors the machine has.
 struct Scanner {
     const char* name;
     LineScanner scan;
@@ -435,6 +437,7 @@ LineScanner best_scanner() {
     return scan_portable;
 }
 
+// The way in use: the best this machine runs, or the one a test forced.
 LineScanner chosen = nullptr;
 
 // Whole lines of the program's own form read in place as the file holds
