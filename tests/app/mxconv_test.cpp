@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -478,6 +479,104 @@ TEST(Mxconv, ShowsProgressOnATerminalOnly) {
     Result r = mxconv({"int2asc", "BIG.INT", "OUT.ASC"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// The names in the current directory that start with '.'.
+std::vector<std::string> hidden_names() {
+    std::vector<std::string> found;
+    for (auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string()[0] == '.') found.push_back(e.path().filename().string());
+    return found;
+}
+
+// A signal that ends a batch while its conversions wait for more input
+// (named pipes, held open here): no new file is left, no output appears
+// later, and it dies of the signal. Ctrl+C reaches the whole process
+// group; kill(1) reaches the command alone, whose workers must end too.
+TEST(Mxconv, ASignalLeavesNoNewFileBehind) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+        int signal;
+        bool to_the_group;
+    };
+    const Case cases[] = {
+        {"Ctrl+C, two at a time", {"P1.INT", "P2.INT"}, SIGINT, true},
+        {"SIGTERM to the command, two at a time", {"P1.INT", "P2.INT"}, SIGTERM, false},
+        {"SIGHUP, one file", {"P1.INT"}, SIGHUP, false},
+    };
+    signal(SIGPIPE, SIG_IGN);
+    for_each_case(cases, [&](const Case& c) {
+        std::vector<int> writers;
+        for (const std::string& name : c.inputs) {
+            ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+            writers.push_back(open(name.c_str(), O_RDWR));   // a writer that never waits for the reader
+            ASSERT_EQ(write(writers.back(), "\x01\x02\x03\x04", 4), 4);
+        }
+        std::vector<std::string> all{mxconv_path(), "-q", "-j", "2", "-o", ".", "int2asc"};
+        all.insert(all.end(), c.inputs.begin(), c.inputs.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+        for (int i = 0; i < 500 && hidden_names().size() < c.inputs.size(); ++i) usleep(10000);
+        EXPECT_EQ(hidden_names().size(), c.inputs.size()) << "the new files under way";
+        kill(c.to_the_group ? -pid : pid, c.signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        // Were a worker still there, the input's end would let it finish.
+        for (int fd : writers) close(fd);
+        usleep(300000);
+        EXPECT_EQ(hidden_names(), std::vector<std::string>{});
+        for (const std::string& name : c.inputs) {
+            std::string made = name.substr(0, name.size() - 3) + "ASC";
+            EXPECT_FALSE(file_exists(made)) << made;
+            std::remove(made.c_str());
+            std::remove(name.c_str());
+        }
+        for (const std::string& name : hidden_names()) std::remove(name.c_str());
+        kill(-pid, SIGKILL);
+    });
+}
+
+// Two inputs of one batch whose outputs are one file: the first named
+// makes it, the second is refused, whatever -j and -f say, so that the
+// result never depends on which worker ends first.
+TEST(Mxconv, TwoInputsNeverShareAnOutput) {
+    ScratchDir dir;
+    write_file("s.int", words({1, 2, 3, 4, 5, 6, 7}));
+    write_file("s.INT", words({8, 9, 10, 11, 12, 13, 14}));
+    ASSERT_EQ(mxconv({"int2asc", "s.int", "FIRST.ASC"}).status, 0);
+    const std::string first = read_file("FIRST.ASC");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"two at a time", {"-j", "2", "-o", ".", "int2asc", "s.int", "s.INT"}},
+        {"two at a time, -f", {"-f", "-j", "2", "-o", ".", "int2asc", "s.int", "s.INT"}},
+        {"one at a time, -f", {"-f", "-j", "1", "-o", ".", "int2asc", "s.int", "s.INT"}},
+        {"beside the inputs, one named through ./", {"-j", "2", "int2asc", "s.int", "./s.INT", "FIRST.ASC"}},
+    };
+    for_each_case(cases, [&](const Case& c) {
+        // Often enough for two workers to race.
+        for (int round = 0; round < 20; ++round) {
+            std::remove("s.ASC");
+            Result r = mxconv(c.args);
+            ASSERT_EQ(r.status, 3) << r.err;
+            EXPECT_EQ(read_file("s.ASC"), first);
+            EXPECT_NE(r.err.find("s.ASC: Output file of an earlier input (s.int).\n"), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("s.INT\n"), std::string::npos) << "listed as not converted: " << r.err;
+        }
+    });
 }
 
 }   // namespace

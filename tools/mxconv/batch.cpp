@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "platform/batch/batch_host.h"
@@ -53,7 +54,8 @@ void run_here(const MxOptions& options, const std::vector<MxJob>& jobs, const st
     BatchHost host(mx_file_wait);
     done_before = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        board->jobs[i].status = mx_convert(options, jobs[i], streams, progress_here);
+        if (board->jobs[i].status == unfinished)
+            board->jobs[i].status = mx_convert(options, jobs[i], streams, progress_here);
         done_before += sizes[i];
         mx_progress_update(done_before);
     }
@@ -67,6 +69,7 @@ void run_here(const MxOptions& options, const std::vector<MxJob>& jobs, const st
     for (;;) {
         size_t i = board->next.fetch_add(1);
         if (i >= jobs.size()) break;
+        if (board->jobs[i].status != unfinished) continue;
         board_job = i;
         board->jobs[i].status = mx_convert(options, jobs[i], streams, progress_to_board);
     }
@@ -84,12 +87,20 @@ void run_workers(const MxOptions& options, const std::vector<MxJob>& jobs, const
     }
     std::vector<pid_t> pids;
     for (int w = 0; w < workers; ++w) {
+        // A signal between the fork and the note would miss the new worker.
+        mx_signals_hold(true);
         pid_t pid = fork();
         if (pid == 0) {
+            mx_signals_forget_workers();
+            mx_signals_hold(false);
             close(relay[0]);
             work(options, jobs, streams, relay[1]);
         }
-        if (pid > 0) pids.push_back(pid);
+        if (pid > 0) {
+            pids.push_back(pid);
+            mx_signals_add_worker(pid);
+        }
+        mx_signals_hold(false);
     }
     close(relay[1]);
     if (pids.empty()) {
@@ -121,6 +132,23 @@ void run_workers(const MxOptions& options, const std::vector<MxJob>& jobs, const
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
+    mx_signals_forget_workers();
+}
+
+// Two inputs whose outputs are one file: the first named makes it and the
+// other is refused, so that neither -f nor the order in which the workers
+// end decides which conversion is kept.
+void refuse_shared_outputs(const std::vector<MxJob>& jobs) {
+    if (jobs.size() < 2) return;
+    std::map<std::string, size_t> made_by;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].out == "-") continue;   // standard output takes each in turn
+        auto [first, fresh] = made_by.emplace(mx_output_place(jobs[i].out), i);
+        if (fresh) continue;
+        mx_say("%s: Output file of an earlier input (%s).", jobs[i].out.c_str(),
+               jobs[first->second].in.c_str());
+        board->jobs[i].status = mx_refused;
+    }
 }
 
 }   // namespace
@@ -146,6 +174,7 @@ int mx_run(const MxOptions& options, const std::vector<MxJob>& jobs, int workers
         sizes.push_back(input_size(jobs[i].in, streams.in));
         total += sizes.back();
     }
+    refuse_shared_outputs(jobs);
     mx_progress_start(streams.err, !options.quiet, total);
     workers = std::min<int>(workers, static_cast<int>(jobs.size()));
     if (workers > 1)

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
             open("/dev/null", O_RDWR);
             *standard[fd] = -1;
         }
+    mx_signals_install();
     MxOptions options;
     int status = mx_parse(argc, argv, streams, &options);
     if (status >= 0) return status;

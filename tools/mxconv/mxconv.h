@@ -2,6 +2,8 @@
 // program's own translation and DOS C runtime streams on a batch host, so
 // that every output is byte for byte what the main menu writes.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +50,10 @@ std::vector<MxJob> mx_jobs(const MxOptions& options);
 // name's letters as they are; in `dir` when it is not empty.
 std::string mx_output_name(const std::string& input, const char* ext, const std::string& dir);
 
+// The file an output name leads to, as one string for every way of
+// naming it: its folder from the root without links, then its own name.
+std::string mx_output_place(const std::string& name);
+
 // Runs the jobs, `workers` at a time, and reports on each: the worst status.
 int mx_run(const MxOptions& options, const std::vector<MxJob>& jobs, int workers, const MxStreams& streams);
 
@@ -59,3 +65,14 @@ using MxProgressFn = void (*)(uint64_t bytes_read);
 int mx_convert(const MxOptions& options, const MxJob& job, const MxStreams& streams, MxProgressFn progress);
 // The batch host's file_wait.
 void mx_file_wait();
+
+// A signal that ends the command (SIGTERM, SIGHUP, SIGINT, SIGQUIT, unless
+// ignored from the start) removes the new files of the conversions under
+// way, ends the workers and waits for them, then ends the command as that
+// signal does.
+void mx_signals_install();
+// While held, those signals wait: a worker is made and noted as one step.
+void mx_signals_hold(bool held);
+void mx_signals_add_worker(pid_t pid);
+// In a new worker: the workers noted are its parent's, not its own.
+void mx_signals_forget_workers();

@@ -1,5 +1,7 @@
 // Which conversions a command line asks for, and the output names: the name
 // the program offers for an input, its extension replaced.
+#include <stdlib.h>
+
 #include "tools/mxconv/mxconv.h"
 
 std::string mx_output_name(const std::string& input, const char* ext, const std::string& dir) {
@@ -25,4 +27,15 @@ std::vector<MxJob> mx_jobs(const MxOptions& options) {
         jobs.push_back(
             {file, file == "-" ? "-" : mx_output_name(file, options.direction->output_ext, options.out_dir)});
     return jobs;
+}
+
+std::string mx_output_place(const std::string& name) {
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    std::string own = slash == std::string::npos ? name : name.substr(slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return name;   // a folder that is not there: the open will say so
+    std::string place = std::string(real) + "/" + own;
+    free(real);
+    return place;
 }
