@@ -341,11 +341,13 @@ struct Avx2Constants {
 };
 
 // The fields at p, p + 6 (low half) and at q, q + 6 (high half): each
-// field's value in two 32-bit parts, the pair of a field summing to it;
-// what is wrong with them (of the fields that `keep` keeps) added to `wrong`.
+// field's magnitude in two 32-bit parts, the pair of a field summing to it,
+// and in `minus_count` its count of '-' (times 255) likewise; what is wrong
+// with them (of the fields that `keep` keeps) added to `wrong`.
 __attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const Avx2Constants& k,
                                                                         const uint8_t* p, const uint8_t* q,
-                                                                        __m256i keep, __m256i& wrong) {
+                                                                        __m256i keep, __m256i& wrong,
+                                                                        __m256i& minus_count) {
     __m256i x =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
@@ -361,21 +363,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const Av
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_srli_epi64(digit, 8),
                                                    _mm256_and_si256(_mm256_or_si256(digit, minus), k.inner)));
     wrong = _mm256_or_si256(wrong, _mm256_and_si256(bad, keep));
-    __m256i parts = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), k.tens), k.hundreds);
-    // A field with its '-' negated, both parts.
-    __m256i negative =
-        _mm256_cmpgt_epi64(_mm256_sad_epu8(minus, _mm256_setzero_si256()), _mm256_setzero_si256());
-    return _mm256_sub_epi32(_mm256_xor_si256(parts, negative), negative);
+    minus_count = _mm256_sad_epu8(minus, _mm256_setzero_si256());
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), k.tens), k.hundreds);
 }
 
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline bool line_avx2(const Avx2Constants& k, const uint8_t* p,
                                                                      uint8_t* out) {
     // Fields 0..3, then 4..7; a line of six reads fields 4 and 5 twice.
-    __m256i wrong = _mm256_setzero_si256();
-    __m256i q0 = scan_quad(k, p, p + 12, k.all, wrong);
-    __m256i q1 = scan_quad(k, p + 24, N == 7 ? p + 36 : p + 24, k.tail, wrong);
+    __m256i wrong = _mm256_setzero_si256(), m0, m1;
+    __m256i q0 = scan_quad(k, p, p + 12, k.all, wrong, m0);
+    __m256i q1 = scan_quad(k, p + 24, N == 7 ? p + 36 : p + 24, k.tail, wrong, m1);
     __m256i values = _mm256_hadd_epi32(q0, q1);   // fields 0 1 4 5 | 2 3 6 7
+    // A field with a '-' negated, by arithmetic.
+    __m256i negative = _mm256_cmpgt_epi32(_mm256_hadd_epi32(m0, m1), _mm256_setzero_si256());
+    values = _mm256_sub_epi32(_mm256_xor_si256(values, negative), negative);
     // Within 16 bits: the saturating pack then changes nothing.
     __m256i outside = _mm256_srli_epi32(_mm256_add_epi32(values, k.bias), 16);
     wrong = _mm256_or_si256(wrong, _mm256_and_si256(outside, k.kept));
