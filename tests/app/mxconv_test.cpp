@@ -185,6 +185,15 @@ TEST(Mxconv, StatusesAndMessages) {
     Result version = mxconv({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("mxconv"), std::string::npos);
+    // Text that cannot be written is no success.
+    for (const char* option : {"--help", "--version"}) {
+        Result r = shell(std::string("$MXCONV ") + option + " > /dev/full");
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(r.err, "mxconv: standard output: File write error.\n") << option;
+        r = shell(std::string("$MXCONV ") + option + " >&-");
+        EXPECT_EQ(r.status, 3) << option;
+        EXPECT_EQ(r.err, "mxconv: standard output: Bad file descriptor\n") << option;
+    }
 }
 
 TEST(Mxconv, NeverReplacesWithoutForce) {

@@ -4,9 +4,11 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/converter.h"
 #include "tools/mxconv/mxconv.h"
 #include "tools/mxconv/report.h"
 
@@ -49,6 +51,26 @@ const char usage_text[] =
     "With many files, the worst status of them.\n";
 
 const char version_text[] = "mxconv (MX2ASC) 1.0\n";
+
+// The help or the version on standard output; its status, as a
+// conversion's to standard output would be.
+int show(int fd, const char* text) {
+    if (fd < 0) {
+        mx_say("standard output: %s", strerror(EBADF));
+        return mx_refused;
+    }
+    size_t length = strlen(text);
+    while (length > 0) {
+        ssize_t n = write(fd, text, length);
+        if (n <= 0) {
+            mx_say("standard output: %s", app_write_error);
+            return mx_failed;
+        }
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+    return mx_ok;
+}
 
 void put(int fd, const char* text) {
     if (fd < 0) return;
@@ -104,8 +126,8 @@ int mx_parse(int argc, char** argv, const MxStreams& streams, MxOptions* options
                     return usage_error(streams);
                 }
                 break;
-            case help_option: put(streams.out, usage_text); return mx_ok;
-            case version_option: put(streams.out, version_text); return mx_ok;
+            case help_option: return show(streams.out, usage_text);
+            case version_option: return show(streams.out, version_text);
             default:
                 if (optopt == 'o' || optopt == 'j')
                     mx_say("option requires an argument -- '%c'", optopt);
