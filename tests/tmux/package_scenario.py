@@ -18,11 +18,12 @@ def run(command, **kwargs):
     return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
-def completes(script, words, expected):
-    line = ("source %s; COMP_WORDS=(%s); COMP_CWORD=%d; _%s; echo \"${COMPREPLY[*]}\""
+def completes(script, words, expected, folder=None):
+    """The words a completion offers, each whole (a name may hold blanks)."""
+    line = ("source %s; COMP_WORDS=(%s); COMP_CWORD=%d; _%s; printf '%%s\\n' \"${COMPREPLY[@]}\""
             % (quote(script), " ".join(quote(w) for w in words), len(words) - 1, words[0]))
-    got = run(["bash", "-c", line]).strip()
-    if got != expected:
+    got = sorted(run(["bash", "-c", line], cwd=folder).splitlines())
+    if got != sorted(expected):
         raise Failure("completion of %r: %r, not %r" % (words, got, expected))
 
 
@@ -50,9 +51,20 @@ def package(args):
             if not os.path.exists(os.path.join(usr, path)):
                 raise Failure("not in the package: " + path)
         completions = os.path.join(usr, "share/bash-completion/completions")
-        completes(os.path.join(completions, "mxconv"), ["mxconv", "-f", "asc2"], "asc2int asc2prn")
-        completes(os.path.join(completions, "mxconv"), ["mxconv", "--ver"], "--version")
-        completes(os.path.join(completions, "wlbuild"), ["wlbuild", "ex"], "extract")
+        mxconv = os.path.join(completions, "mxconv")
+        wlbuild = os.path.join(completions, "wlbuild")
+        completes(mxconv, ["mxconv", "-f", "asc2"], ["asc2int", "asc2prn"])
+        completes(mxconv, ["mxconv", "--ver"], ["--version"])
+        completes(wlbuild, ["wlbuild", "ex"], ["extract"])
+        # Names as they are: blanks and wildcard characters in them.
+        names = os.path.join(scratch, "names")
+        os.makedirs(os.path.join(names, "my songs"))
+        for name in ("my song.int", "a*b.int"):
+            open(os.path.join(names, name), "w").close()
+        completes(mxconv, ["mxconv", "int2asc", "my"], ["my song.int", "my songs"], names)
+        completes(mxconv, ["mxconv", "-o", "my"], ["my songs"], names)
+        completes(mxconv, ["mxconv", "int2asc", "a*"], ["a*b.int"], names)
+        completes(wlbuild, ["wlbuild", "list", "my"], ["my song.int", "my songs"], names)
         with Pane("package") as pane:
             pane.run("env -u MELODAX %s" % quote(os.path.join(usr, "bin/mx2asc")))
             wait_menu(pane)
