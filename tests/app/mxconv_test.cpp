@@ -170,6 +170,15 @@ TEST(Mxconv, StatusesAndMessages) {
         {"unknown long option", {"--fast", "int2asc", "SONG.INT", "OUT7"}, 2, "unrecognized option '--fast'"},
         {"jobs not a number", {"-j", "many", "int2asc", "SONG.INT"}, 2, "invalid number of jobs"},
         {"option without its value", {"int2asc", "SONG.INT", "-o"}, 2, "requires an argument -- 'o'"},
+        // As "$DIR" of a script where DIR is not set: two files would be IN OUT.
+        {"an empty folder",
+         {"-f", "-o", "", "int2asc", "BAD.ASC", "SONG.INT"},
+         2,
+         "mxconv: -o: no folder named"},
+        {"an empty folder, long option",
+         {"-f", "--output-dir=", "int2asc", "BAD.ASC", "SONG.INT"},
+         2,
+         "mxconv: -o: no folder named"},
     };
     for_each_case(cases, [](const Case& c) {
         Result r = mxconv(c.args);

@@ -119,7 +119,15 @@ int mx_parse(int argc, char** argv, const MxStreams& streams, MxOptions* options
         switch (c) {
             case 'f': options->force = true; break;
             case 'q': options->quiet = true; break;
-            case 'o': options->out_dir = optarg; break;
+            case 'o':
+                // An empty name (a script's unset variable) would quietly
+                // make two files IN and OUT.
+                if (*optarg == '\0') {
+                    mx_say("-o: no folder named");
+                    return usage_error(streams);
+                }
+                options->out_dir = optarg;
+                break;
             case 'j':
                 if (!parse_jobs(optarg, &options->jobs)) {
                     mx_say("invalid number of jobs: '%s'", optarg);
