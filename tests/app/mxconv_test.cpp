@@ -276,6 +276,9 @@ TEST(Mxconv, SaysWhereTheTextIsWrong) {
         {"a number too small", "-32769\r\n", "asc2prn", "SONG.ASC:1:1: out of range -32768..32767: -32769"},
         {"a character beyond ASCII", "1 2 3 4 5 6\r\n\xc3\xa9\r\n", "asc2prn",
          "SONG.ASC:2:1: not a number: '\xc3\xa9'"},
+        // Shown so that it can be read, and never sent to the terminal as it is.
+        {"an escape character", "1 2 \x1b[2J\r\n", "asc2prn", "SONG.ASC:1:5: not a number: '\\x1b'"},
+        {"a control character", "1 2\x7f\r\n", "asc2prn", "SONG.ASC:1:4: not a number: '\\x7f'"},
     };
     for_each_case(cases, [](const Case& c) {
         write_file("SONG.ASC", c.text);

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/converter.h"
 #include "platform/dos/host_replace.h"
@@ -38,6 +40,23 @@ struct Running {
 };
 Running running;
 
+// The offending character as a message can show it: a control character
+// as \xHH, so that the terminal neither hides it nor acts on it.
+std::string readable(const char* text) {
+    std::string shown;
+    for (const char* c = text; *c != '\0'; ++c) {
+        unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += *c;
+            continue;
+        }
+        char escaped[8];
+        snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        shown += escaped;
+    }
+    return shown;
+}
+
 // Bad text is told where it stands and why; other failures in the
 // program's words.
 void report(const char* text) {
@@ -47,7 +66,8 @@ void report(const char* text) {
     else if (bad.kind == AppBadKind::out_of_range)
         mx_say("%s:%ld:%ld: out of range -32768..32767: %s", running.in, bad.line, bad.column, bad.text);
     else if (bad.kind == AppBadKind::not_a_number && bad.text[0] != '\0')
-        mx_say("%s:%ld:%ld: not a number: '%s'", running.in, bad.line, bad.column, bad.text);
+        mx_say("%s:%ld:%ld: not a number: '%s'", running.in, bad.line, bad.column,
+               readable(bad.text).c_str());
     else if (bad.kind == AppBadKind::not_a_number)
         mx_say("%s:%ld:%ld: not a number: the text ends", running.in, bad.line, bad.column);
     else
