@@ -158,6 +158,11 @@ TEST(Mxconv, StatusesAndMessages) {
          {"-f", "int2asc", "SONG.INT", "FOLDER.INT"},
          3,
          "FOLDER.INT: Is a directory"},
+        // Not "File already exists. Use -f", which -f would not mend.
+        {"a directory as output, no -f",
+         {"int2asc", "SONG.INT", "FOLDER.INT"},
+         3,
+         "FOLDER.INT: Is a directory"},
         {"no such folder", {"int2asc", "SONG.INT", "NONE/OUT"}, 3, "NONE/OUT: No such file or directory"},
         {"output is the input",
          {"-f", "int2asc", "SONG.INT", "./SONG.INT"},

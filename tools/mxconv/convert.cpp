@@ -119,11 +119,11 @@ int open_named_output(const std::string& name, bool force, const char* in_name, 
     struct stat st;
     if (stat(what, &st) == 0) {
         if (same_file(st, in.st)) return refuse_same(what, in_name);
+        if (S_ISDIR(st.st_mode)) return refuse(what, EISDIR);
         if (!force) {
             mx_say("%s: File already exists. Use -f to replace it.", what);
             return mx_refused;
         }
-        if (S_ISDIR(st.st_mode)) return refuse(what, EISDIR);
     }
     out->fd = host_replace_begin(what, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, r);
     if (out->fd < 0) return refuse(what, errno);
