@@ -52,8 +52,10 @@ struct AppBadText {
     long line = 0, column = 0;            // of the offending character, or of the number
     // not_a_number: the offending character as it stands (a UTF-8 character
     // whole; empty at the end of the text); out_of_range: the number as
-    // written, its sign included.
+    // written, its sign included. Its length, as a NUL byte may be the
+    // character.
     char text[8] = {};
+    int length = 0;
 };
 // Translates the open input into the open output until the input ends.
 // 0 when it ended there; -1 when it stopped after reporting a read error,

@@ -49,6 +49,7 @@ void tell_bad(AppTextPlace& at, AppBadKind kind, long line, long column, const c
                                                                : static_cast<int>(sizeof at.bad->text) - 1;
     for (int i = 0; i < n; ++i) at.bad->text[i] = text[i];
     at.bad->text[n] = '\0';
+    at.bad->length = n;
 }
 
 // The character c that is not a number, as it stands: a UTF-8 lead byte

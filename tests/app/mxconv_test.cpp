@@ -294,8 +294,12 @@ TEST(Mxconv, SaysWhereTheTextIsWrong) {
         size_t record = std::string(c.direction) == "asc2int" ? 14 : 12;
         EXPECT_EQ(r.out.size() % record, 0u) << r.out.size();
     });
+    // A NUL byte is a character like the others, not the text's end.
+    write_file("SONG.ASC", std::string("1 2\0 3\r\n", 8));
+    Result r = mxconv({"asc2prn", "SONG.ASC", "-"});
+    EXPECT_EQ(r.err, "mxconv: SONG.ASC:1:4: not a number: '\\x00'\n");
     write_file("SONG.ASC", "1 2 3 4 5 6 7\r\n 8 9 x\r\n");
-    Result r = mxconv({"asc2int", "-", "-"}, "SONG.ASC");
+    r = mxconv({"asc2int", "-", "-"}, "SONG.ASC");
     EXPECT_EQ(r.err, "mxconv: standard input:2:6: not a number: 'x'\n");
     EXPECT_EQ(r.out, words({1, 2, 3, 4, 5, 6, 7}));
 }

@@ -42,9 +42,9 @@ Running running;
 
 // The offending character as a message can show it: a control character
 // as \xHH, so that the terminal neither hides it nor acts on it.
-std::string readable(const char* text) {
+std::string readable(const char* text, int length) {
     std::string shown;
-    for (const char* c = text; *c != '\0'; ++c) {
+    for (const char* c = text; c < text + length; ++c) {
         unsigned char byte = static_cast<unsigned char>(*c);
         if (byte >= 0x20 && byte != 0x7F) {
             shown += *c;
@@ -65,9 +65,9 @@ void report(const char* text) {
         mx_say("%s: %s", running.out, text);
     else if (bad.kind == AppBadKind::out_of_range)
         mx_say("%s:%ld:%ld: out of range -32768..32767: %s", running.in, bad.line, bad.column, bad.text);
-    else if (bad.kind == AppBadKind::not_a_number && bad.text[0] != '\0')
+    else if (bad.kind == AppBadKind::not_a_number && bad.length > 0)
         mx_say("%s:%ld:%ld: not a number: '%s'", running.in, bad.line, bad.column,
-               readable(bad.text).c_str());
+               readable(bad.text, bad.length).c_str());
     else if (bad.kind == AppBadKind::not_a_number)
         mx_say("%s:%ld:%ld: not a number: the text ends", running.in, bad.line, bad.column);
     else
