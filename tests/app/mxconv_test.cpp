@@ -541,7 +541,8 @@ TEST(Mxconv, ASignalLeavesNoNewFileBehind) {
         std::vector<int> writers;
         for (const std::string& name : c.inputs) {
             ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
-            writers.push_back(open(name.c_str(), O_RDWR));   // a writer that never waits for the reader
+            writers.push_back(
+                open(name.c_str(), O_RDWR | O_CLOEXEC));   // a writer that never waits for the reader
             ASSERT_EQ(write(writers.back(), "\x01\x02\x03\x04", 4), 4);
         }
         std::vector<std::string> all{mxconv_path(), "-q", "-j", "2", "-o", ".", "int2asc"};
@@ -559,7 +560,14 @@ TEST(Mxconv, ASignalLeavesNoNewFileBehind) {
         EXPECT_EQ(hidden_names().size(), c.inputs.size()) << "the new files under way";
         kill(c.to_the_group ? -pid : pid, c.signal);
         int status = 0;
-        waitpid(pid, &status, 0);
+        // Ten seconds at most: a command that does not end fails the case, never hangs it.
+        pid_t ended = 0;
+        for (int i = 0; i < 1000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(10000);
+        if (ended == 0) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the command did not end of the signal";
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
         // Were a worker still there, the input's end would let it finish.
         for (int fd : writers) close(fd);
