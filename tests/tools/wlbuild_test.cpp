@@ -268,4 +268,30 @@ TEST_F(Wlbuild, BadSourcesAndFilesAreRefused) {
     EXPECT_NE(wlbuild("show T.WLB OTHER").status, 0);
 }
 
+// Each failure names its file once, with the system's reason; a library
+// shown without a window's name is a wrong command line.
+TEST_F(Wlbuild, FailuresSayWhichFileAndWhy) {
+    write_text("a.win.txt", "window A\nat 0 0\nsize 2 1\nlegend x 07\ncells\nab\nattributes\nxx\n");
+    ASSERT_EQ(wlbuild("build T.WLB a.win.txt").status, 0);
+    write_file("JUNK.WLB", {2, 0, 0, 0});
+    struct Case {
+        const char* what;
+        const char* args;
+        int status;
+        const char* err;   // the whole first line of standard error
+    };
+    const Case cases[] = {
+        {"missing library", "list MISSING.WLB", 1, "wlbuild: MISSING.WLB: No such file or directory"},
+        {"missing source", "build X.WLB missing.win.txt", 1,
+         "wlbuild: missing.win.txt: No such file or directory"},
+        {"not a library", "list JUNK.WLB", 1, "wlbuild: JUNK.WLB: not a window library"},
+        {"a library without a window's name", "show T.WLB", 2, "wlbuild: T.WLB: name the window to show"},
+    };
+    for_each_case(cases, [&](const Case& c) {
+        ToolRun run = wlbuild(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+    });
+}
+
 }

@@ -2,7 +2,9 @@
 #include "tools/wlbuild/window_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "mxwin.h"
 #include "winlib/store/screen_record.h"
@@ -134,7 +136,7 @@ bool member_window(const Bytes& library, const LibraryEntry& entry, Window& wind
 bool read_file(const std::string& path, Bytes& bytes, std::string& error) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        error = path + ": cannot be opened";
+        error = path + ": " + std::strerror(errno);
         return false;
     }
     bytes.clear();

@@ -57,8 +57,8 @@ int list(const std::string& path) {
     Bytes library;
     std::vector<LibraryEntry> entries;
     std::string error;
-    if (!read_file(path, library, error) || !directory_of(library, entries, error))
-        return fail(path + ": " + error);
+    if (!read_file(path, library, error)) return fail(error);
+    if (!directory_of(library, entries, error)) return fail(path + ": " + error);
     int status = 0;
     for (const LibraryEntry& entry : entries) {
         Window window;
@@ -100,30 +100,36 @@ void show_colour(const Window& window) {
     }
 }
 
+// What finding a window to show came to: a library named without a window
+// is a wrong command line, not a bad file.
+enum class Found { window, failed, no_name };
+
 // The window of a library member or of a window file.
-bool find_window(const std::string& path, const std::string& name, Window& window, std::string& error) {
+Found find_window(const std::string& path, const std::string& name, Window& window, std::string& error) {
     Bytes bytes;
-    if (!read_file(path, bytes, error)) return false;
+    if (!read_file(path, bytes, error)) return Found::failed;
     if (!bytes.empty() && bytes[0] == 3) {
         std::string base = std::filesystem::path(path).stem().string(), normal;
         if (!normal_window_name(base.substr(0, 8), normal, error)) normal = "WINDOW";
-        return window_of(bytes.data(), bytes.size(), true, normal, window, error);
+        return window_of(bytes.data(), bytes.size(), true, normal, window, error) ? Found::window
+                                                                                  : Found::failed;
     }
     std::vector<LibraryEntry> entries;
     if (!directory_of(bytes, entries, error)) {
         error = path + ": neither a window library nor a window file";
-        return false;
+        return Found::failed;
     }
     std::string wanted;
     if (name.empty()) {
         error = path + ": name the window to show";
-        return false;
+        return Found::no_name;
     }
     for (char c : name.substr(0, 8)) wanted += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     for (const LibraryEntry& entry : entries)
-        if (entry.name == wanted) return member_window(bytes, entry, window, error);
+        if (entry.name == wanted)
+            return member_window(bytes, entry, window, error) ? Found::window : Found::failed;
     error = path + ": no window " + wanted;
-    return false;
+    return Found::failed;
 }
 
 int show(const std::vector<std::string>& args) {
@@ -135,8 +141,13 @@ int show(const std::vector<std::string>& args) {
     }
     Window window;
     std::string error;
-    if (!find_window(args[first], args.size() > first + 1 ? args[first + 1] : "", window, error))
-        return fail(error);
+    Found found = find_window(args[first], args.size() > first + 1 ? args[first + 1] : "", window, error);
+    if (found == Found::no_name) {
+        fail(error);
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (found == Found::failed) return fail(error);
     if (colour) {
         show_colour(window);
     } else {
@@ -149,8 +160,8 @@ int extract(const std::string& path, const std::string& dir) {
     Bytes library;
     std::vector<LibraryEntry> entries;
     std::string error;
-    if (!read_file(path, library, error) || !directory_of(library, entries, error))
-        return fail(path + ": " + error);
+    if (!read_file(path, library, error)) return fail(error);
+    if (!directory_of(library, entries, error)) return fail(path + ": " + error);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     int status = 0;
