@@ -210,6 +210,43 @@ TEST(Mxconv, StatusesAndMessages) {
     }
 }
 
+// Two names are IN OUT: a glob that happens to match two inputs must not
+// write one over the other, even with -f.
+TEST(Mxconv, NeverWritesOverAFileNamedAsAnInput) {
+    ScratchDir dir;
+    const std::string a_int = random_bytes(28, 4), b_int = random_bytes(14, 5);
+    write_file("A.INT", a_int);
+    write_file("B.int", b_int);
+    write_file("A.ASC", "     1\r\n");
+    write_file("B.ASC", "     2\r\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* out;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"binary over binary", {"-f", "int2asc", "A.INT", "B.int"}, "B.int", b_int},
+        {"binary over binary, many at a time",
+         {"-f", "-j", "8", "int2asc", "A.INT", "B.int"},
+         "B.int",
+         b_int},
+        {"text over text", {"-f", "asc2int", "A.ASC", "B.ASC"}, "B.ASC", "     2\r\n"},
+    };
+    for_each_case(cases, [](const Case& c) {
+        Result r = mxconv(c.args);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(std::string(c.out) + ": Output file is named as an input"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file(c.out), c.kept);
+    });
+    // An output named as an output still is replaced.
+    write_file("C.INT", "old");
+    Result r = mxconv({"-f", "asc2int", "A.ASC", "C.INT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("C.INT").size(), 2u);
+}
+
 TEST(Mxconv, NeverReplacesWithoutForce) {
     ScratchDir dir;
     write_file("SONG.INT", random_bytes(14, 3));

@@ -5,6 +5,7 @@
 // named output is replaced only once the translation ended well: a failure
 // leaves an existing file as it was and no new name behind.
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,15 @@ int open_input(const std::string& name, int standard, Opened* in) {
     return mx_ok;
 }
 
+// Whether a name ends in `ext` as its extension, in any case: an existing
+// file named as the direction's input is taken for one, not an output.
+bool named_as(const std::string& name, const char* ext) {
+    size_t slash = name.rfind('/');
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash + 2) || dot == 0) return false;
+    return strcasecmp(name.c_str() + dot + 1, ext) == 0;
+}
+
 // Standard output: a copy of the descriptor, which must not be the input.
 int open_standard_output(int standard, const char* in_name, const Opened& in, Opened* out) {
     const char* what = "standard output";
@@ -113,13 +123,19 @@ int open_standard_output(int standard, const char* in_name, const Opened& in, Op
 
 // A named output: written only, opened without waiting (a pipe that no one
 // reads is refused, not waited for), through a replacement when it is a file.
-int open_named_output(const std::string& name, bool force, const char* in_name, const Opened& in, Opened* out,
-                      HostReplacement* r) {
+int open_named_output(const std::string& name, bool force, const char* input_ext, const char* in_name,
+                      const Opened& in, Opened* out, HostReplacement* r) {
     const char* what = name.c_str();
     struct stat st;
     if (stat(what, &st) == 0) {
         if (same_file(st, in.st)) return refuse_same(what, in_name);
         if (S_ISDIR(st.st_mode)) return refuse(what, EISDIR);
+        // IN OUT from a glob that matched two inputs: -f must not write one over the other.
+        if (named_as(name, input_ext)) {
+            mx_say("%s: Output file is named as an input (.%s); name the output, or give -o DIR.", what,
+                   input_ext);
+            return mx_refused;
+        }
         if (!force) {
             mx_say("%s: File already exists. Use -f to replace it.", what);
             return mx_refused;
@@ -168,7 +184,8 @@ int mx_convert(const MxOptions& options, const MxJob& job, const MxStreams& stre
     HostReplacement replacement;
     bool named = job.out != "-";
     const char* in_name = shown(job.in, "standard input");
-    status = named ? open_named_output(job.out, options.force, in_name, in, &out, &replacement)
+    status = named ? open_named_output(job.out, options.force, app_conversions[d.item].input_ext, in_name, in,
+                                       &out, &replacement)
                    : open_standard_output(streams.out, in_name, in, &out);
     if (status != mx_ok) {
         close(in.fd);
