@@ -1,5 +1,5 @@
-// The host's open, close, rename and chdir as the DOS layer calls them, for
-// targets linked with -Wl,--wrap=open,--wrap=close,--wrap=rename,--wrap=chdir
+// The host's open, close, rename, renameat2 and chdir as the DOS layer
+// calls them, for targets linked with -Wl,--wrap= each of them
 // (a file replaced is written as a new file and renamed over the old one):
 // the program is kept
 // in a directory of its own (a chdir out of it is refused, as for a
@@ -57,6 +57,7 @@ extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_chdir(const char* path);
 extern "C" int __real_close(int fd);
 extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __real_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags);
 
 extern "C" int __wrap_open(const char* path, int flags, ...) {
     using namespace fuzz;
@@ -103,6 +104,19 @@ extern "C" int __wrap_rename(const char* from, const char* to) {
         written.insert(where);
     }
     return __real_rename(from, to);
+}
+
+// A new name made by renaming (the no-replace rename of a file that was
+// not there at the start): seen as a rename is.
+extern "C" int __wrap_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+    using namespace fuzz;
+    if (!root.empty()) {
+        std::string where = canonical_of(to);
+        if (!inside(where)) fail("the program renamed a file outside its directory", where);
+        if (on_rename) on_rename(canonical_of(from), where);
+        written.insert(where);
+    }
+    return __real_renameat2(from_dir, from, to_dir, to, flags);
 }
 
 extern "C" int __wrap_chdir(const char* path) {

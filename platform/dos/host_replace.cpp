@@ -119,6 +119,18 @@ int make_beside(const std::string& target, int flags, const struct stat* old, st
     return -1;
 }
 
+// A new name only: a file made there since the start (by another program,
+// or under another case on a folder that ignores case) is never replaced.
+// A file system without the no-replace rename gets a link, which also
+// fails where a file is.
+int rename_as_new(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (link(from.c_str(), to.c_str()) != 0) return -1;
+    unlink(from.c_str());
+    return 0;
+}
+
 }   // namespace
 
 int host_replace_begin(const char* path, int flags, HostReplacement* r) {
@@ -142,12 +154,14 @@ int host_replace_begin(const char* path, int flags, HostReplacement* r) {
     if (fd < 0) return write_in_place(path, flags, r);
     r->target = target;
     r->temporary = temporary;
+    r->fresh = !exists;
     return fd;
 }
 
 int host_replace_commit(HostReplacement* r) {
     if (r->temporary.empty()) return 0;
-    int rc = rename(r->temporary.c_str(), r->target.c_str());
+    int rc =
+        r->fresh ? rename_as_new(r->temporary, r->target) : rename(r->temporary.c_str(), r->target.c_str());
     int saved = errno;
     if (rc != 0) unlink(r->temporary.c_str());
     forget_pending(r->temporary);

@@ -12,6 +12,7 @@
 struct HostReplacement {
     std::string target;      // the file that gets the new bytes (a symbolic link followed; absolute)
     std::string temporary;   // the hidden new file beside it (absolute); empty: written in place
+    bool fresh = false;      // the target was not there at the start: only a new name may be made
 };
 
 // Begins replacing `path`, which need not exist yet. `flags` are open()'s
@@ -20,7 +21,8 @@ struct HostReplacement {
 int host_replace_begin(const char* path, int flags, HostReplacement* replacement);
 // Once the descriptor is closed: the new file takes the target's place.
 // 0, or -1 with errno when it could not (the new file is then removed and
-// the target is as it was).
+// the target is as it was; EEXIST when a target that was not there at the
+// start has been made meanwhile: that file is never replaced).
 int host_replace_commit(HostReplacement* replacement);
 // Once the descriptor is closed: the new file is removed and the target
 // keeps its bytes (a file written in place keeps what was written).

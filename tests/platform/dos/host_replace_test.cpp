@@ -232,6 +232,23 @@ TEST_F(HostReplace, CommitThatCannotRenameKeepsTheOldFile) {
     EXPECT_EQ(std::vector<std::string>{"SONG.INT"}, names_in("dir"));
 }
 
+// A file that was not there when the replacement began, and is made by
+// another hand before the commit (another program, or the same name in
+// another case on a folder that ignores case), keeps its bytes: only a file
+// that existed at the start may be replaced.
+TEST_F(HostReplace, FileMadeMeanwhileIsNeverReplaced) {
+    HostReplacement r;
+    int fd = host_replace_begin("NEW.ASC", O_WRONLY, &r);
+    ASSERT_GE(fd, 0);
+    put(fd, "converted");
+    close(fd);
+    make_file("NEW.ASC", "someone else's");
+    EXPECT_EQ(-1, host_replace_commit(&r));
+    EXPECT_EQ(EEXIST, errno);
+    EXPECT_EQ("someone else's", host_bytes("NEW.ASC"));
+    EXPECT_EQ(std::vector<std::string>{"NEW.ASC"}, names_in("."));
+}
+
 // Begun under one current directory and settled under another (the pick
 // list can change it): the names hold from the root.
 TEST_F(HostReplace, CurrentDirectoryMayChangeBeforeTheCommit) {
