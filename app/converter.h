@@ -73,10 +73,10 @@ int app_translate_plain(const AppConversion& conversion, DosFile* input, DosFile
 // two streams' buffers, every other record by the steps below.
 int app_translate_fast(const AppConversion& conversion, DosFile* input, DosFile* output, app_report_fn report,
                        AppBadText* bad);
-// The ways the fast path reads a line of text that this machine can run,
-// the best first, nullptr-ended ("avx2", "sse2", "portable"). A test forces
-// each in turn by name (nullptr: the best again); false for a name the
-// machine cannot run.
+// The ways the fast path reads a line of text and writes a record's
+// fields that this machine can run, the best first, nullptr-ended ("avx2",
+// "sse2", "portable"). A test forces each in turn by name (nullptr: the
+// best again); false for a name the machine cannot run.
 const char* const* app_line_scanners();
 bool app_force_line_scanner(const char* name);
 // Where the text's reader stands: the line and column of the next

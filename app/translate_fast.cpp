@@ -1,6 +1,7 @@
 // The translation's fast path: whole records go straight from one
 // stream's buffer into the other's while both buffers hold them. Binary
-// to text takes each value's "%6d" field from a table; text to binary
+// to text forms the "%6d" fields in vector registers where the machine
+// has AVX2, and takes each from a table otherwise; text to binary
 // checks and reads a whole line of the program's own form at once, with
 // vector instructions where the machine has them. A record that lies
 // across a buffer's end, or text not of the program's own form, goes
@@ -69,6 +70,13 @@ inline int16_t word_at(const uint8_t* p) {
     return static_cast<int16_t>(bits);
 }
 
+// Whole records formatted from `words` into `out` by a way that needs no
+// table, a number of records at a time: how many it formatted, at most
+// `records`. Each line ends in CR LF. It may look at four bytes past the
+// last record's words, and store up to sixteen past the last line.
+using FieldFormatter = size_t (*)(const uint8_t* words, uint8_t* out, size_t records, int n);
+FieldFormatter chosen_formatter();
+
 // As many whole records as the input's buffer holds and the output's
 // buffer has room for, formatted from one straight into the other. No read
 // and no write happen between them, so neither file's indicators change:
@@ -77,15 +85,26 @@ template <int N>
 void format_records(DosFile* input, DosFile* output) {
     uint8_t* out = dos_put_room(output, line_room(N));
     if (out == nullptr) return;
-    const uint64_t* entry = field_table().entry;
     size_t ready;
     const uint8_t* words = dos_get_ready(input, &ready);
-    size_t records = ready / (2 * N), fit = dos_put_free(output) / line_room(N);
-    if (fit < records) records = fit;
     // Text mode ends a line with CR LF, which the last field's entry holds;
     // binary mode with the LF alone.
     uint8_t line_end[2];
     size_t line = 6 * N + dos_line_end(output, line_end);
+    // The vector way first, while it has its slack; the table does the rest.
+    if (FieldFormatter format = chosen_formatter(); format != nullptr && line == 6 * N + 2) {
+        size_t room = dos_put_free(output), most = room >= line + 16 ? (room - 16) / line : 0;
+        size_t whole = ready >= 4 ? (ready - 4) / (2 * N) : 0;
+        size_t done = format(words, out, whole < most ? whole : most, N);
+        dos_get_commit(input, 2 * N * done);
+        dos_put_commit(output, line * done);
+        words += 2 * N * done;
+        out += line * done;
+        ready -= 2 * N * done;
+    }
+    const uint64_t* entry = field_table().entry;
+    size_t records = ready / (2 * N), fit = dos_put_free(output) / line_room(N);
+    if (fit < records) records = fit;
     auto format = [&](uint8_t* at) {
 #pragma GCC unroll 8
         for (int i = 0; i < N; ++i)
@@ -410,12 +429,131 @@ size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 }
 #endif
 
-// The ways of reading a line, each with whether this machine runs it: the
-// processor is asked at the first line, so that one build runs on any
-// x86-64 and takes the widest vectors the machine has.
+// ---- Binary to text with AVX2: fields formed arithmetically -----------------
+//
+// Two records a step, one in each half of the vectors, a value in each
+// 16-bit word: every step of the arithmetic serves fourteen values (or
+// twelve) at once, and no table is looked up (its half MiB does not stay
+// in the cache beside the buffers, and random values miss it at almost
+// every field). A field is three words of two characters: the sign's
+// column and the ten-thousands, the thousands and hundreds, the tens and
+// units; the words are then laid side by side.
+
+#if defined(__x86_64__)
+// The constants of the formatting, made once for a run of records and kept
+// opaque to the compiler: it would otherwise make them again in every
+// record, and turn the multiplies by 100 into chains of shifts and adds.
+struct FieldConstants {
+    __m256i hundredth, hundredth_small, hundred, tenth, pair, sign, zero, blank, low, high, line_end, two,
+        last, t10000, t1000, t100, t10;
+};
+
+// The two characters of each number below 100, tens first: 256 n - 2559
+// (n / 10) puts n / 10 in the low byte and n % 10 in the high one.
+__attribute__((target("avx2"), always_inline)) inline __m256i digit_pair(const FieldConstants& k, __m256i n) {
+    return _mm256_sub_epi16(_mm256_slli_epi16(n, 8),
+                            _mm256_mullo_epi16(_mm256_mulhi_epu16(n, k.tenth), k.pair));
+}
+
+// Two 16-bit masks as the low and the high byte of each word.
+__attribute__((target("avx2"), always_inline)) inline __m256i low_high(const FieldConstants& k, __m256i low,
+                                                                       __m256i high) {
+    return _mm256_or_si256(_mm256_and_si256(low, k.low), _mm256_and_si256(high, k.high));
+}
+
+// A word of two columns as characters: the digits, a leading column a blank
+// ('0' less 16), and the last leading one the '-' of a negative value (' '
+// and 13).
+__attribute__((target("avx2"), always_inline)) inline __m256i columns(const FieldConstants& k, __m256i digits,
+                                                                      __m256i lead, __m256i next,
+                                                                      __m256i sign) {
+    return _mm256_add_epi8(_mm256_sub_epi8(_mm256_add_epi8(digits, k.zero), _mm256_and_si256(lead, k.blank)),
+                           _mm256_and_si256(_mm256_andnot_si256(next, lead), sign));
+}
+
+template <int N>
+__attribute__((target("avx2"))) size_t fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
+    constexpr size_t line = 6 * N + 2;
+    constexpr short end6 = N == 6 ? 0x0A0D : 0, end7 = N == 7 ? 0x0A0D : 0;
+    FieldConstants k = {
+        _mm256_set1_epi16(5243), _mm256_set1_epi16(656), _mm256_set1_epi16(100), _mm256_set1_epi16(6554),
+        _mm256_set1_epi16(2559), _mm256_set1_epi16(0x0D0D), _mm256_set1_epi8('0'), _mm256_set1_epi8(0x10),
+        _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(-256),
+        // The line end in the word after the last field's units.
+        _mm256_setr_epi16(0, 0, 0, 0, 0, end6, end7, 0, 0, 0, 0, 0, 0, end6, end7, 0),
+        // Two fields of eight bytes each to six-byte steps; the one that
+        // ends the line keeps its line end.
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 8, 9, 10,
+                         11, 12, 13, -1, -1, -1, -1),
+        N == 7 ? _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6,
+                                  7, -1, -1, -1, -1, -1, -1, -1, -1)
+               : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1, 0, 1, 2, 3, 4, 5, 8,
+                                  9, 10, 11, 12, 13, 14, 15, -1, -1),
+        // Halved thresholds: 32768 is no signed word.
+        _mm256_set1_epi16(5000), _mm256_set1_epi16(500), _mm256_set1_epi16(50), _mm256_set1_epi16(5)};
+    for (__m256i* c :
+         {&k.hundredth, &k.hundredth_small, &k.hundred, &k.tenth, &k.pair, &k.sign, &k.zero, &k.blank, &k.low,
+          &k.high, &k.line_end, &k.two, &k.last, &k.t10000, &k.t1000, &k.t100, &k.t10})
+        __asm__("" : "+x"(*c));
+    size_t steps = records / 2;
+    for (size_t s = 0; s < steps; ++s, words += 4 * N, out += 2 * line) {
+        __m256i x = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(words + 2 * N),
+                                        reinterpret_cast<const __m128i*>(words));
+        // The magnitude (-32768 gives 32768, unsigned) and the sign.
+        __m256i m = _mm256_abs_epi16(x);
+        __m256i sign = _mm256_and_si256(_mm256_srai_epi16(x, 15), k.sign);
+        // m / 100 and m / 10000 by multiplying, exact for 0..32768.
+        __m256i h = _mm256_srli_epi16(_mm256_mulhi_epu16(m, k.hundredth), 3);
+        __m256i a = _mm256_mulhi_epu16(h, k.hundredth_small);
+        // Columns before the first digit: the first always, the second
+        // while m < 10000, and so on; the last never.
+        __m256i half = _mm256_srli_epi16(m, 1);
+        __m256i below10000 = _mm256_cmpgt_epi16(k.t10000, half),
+                below1000 = _mm256_cmpgt_epi16(k.t1000, half), below100 = _mm256_cmpgt_epi16(k.t100, half),
+                below10 = _mm256_cmpgt_epi16(k.t10, half);
+        // The words of sign and ten-thousands, thousands and hundreds, tens
+        // and units.
+        __m256i c0 = columns(k, _mm256_slli_epi16(a, 8), _mm256_or_si256(below10000, k.low),
+                             low_high(k, below10000, below1000), sign);
+        __m256i c1 = columns(k, digit_pair(k, _mm256_sub_epi16(h, _mm256_mullo_epi16(a, k.hundred))),
+                             low_high(k, below1000, below100), low_high(k, below100, below10), sign);
+        __m256i c2 = columns(k, digit_pair(k, _mm256_sub_epi16(m, _mm256_mullo_epi16(h, k.hundred))),
+                             _mm256_and_si256(below10, k.low), _mm256_setzero_si256(), sign);
+        // Each field in a lane of eight bytes, the line end after the last.
+        __m256i ab0 = _mm256_unpacklo_epi16(c0, c1), ab1 = _mm256_unpackhi_epi16(c0, c1);
+        __m256i cx0 = _mm256_unpacklo_epi16(c2, k.line_end), cx1 = _mm256_unpackhi_epi16(c2, k.line_end);
+        __m256i f0 = _mm256_shuffle_epi8(_mm256_unpacklo_epi32(ab0, cx0), k.two);
+        __m256i f1 = _mm256_shuffle_epi8(_mm256_unpackhi_epi32(ab0, cx0), k.two);
+        __m256i f2 = _mm256_shuffle_epi8(_mm256_unpacklo_epi32(ab1, cx1), N == 7 ? k.two : k.last);
+        __m256i f3 = _mm256_shuffle_epi8(_mm256_unpackhi_epi32(ab1, cx1), k.last);
+        // The first line's stores before the second's, which cover what the
+        // first line's last store lays beyond its end.
+        auto store = [](uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+        store(out, _mm256_castsi256_si128(f0));
+        store(out + 12, _mm256_castsi256_si128(f1));
+        store(out + 24, _mm256_castsi256_si128(f2));
+        if (N == 7) store(out + 36, _mm256_castsi256_si128(f3));
+        store(out + line, _mm256_extracti128_si256(f0, 1));
+        store(out + line + 12, _mm256_extracti128_si256(f1, 1));
+        store(out + line + 24, _mm256_extracti128_si256(f2, 1));
+        if (N == 7) store(out + line + 36, _mm256_extracti128_si256(f3, 1));
+    }
+    return 2 * steps;
+}
+
+size_t format_avx2(const uint8_t* words, uint8_t* out, size_t records, int n) {
+    return n == 7 ? fields_avx2<7>(words, out, records) : fields_avx2<6>(words, out, records);
+}
+#endif
+
+// The ways of reading a line and of writing a record's fields (none: the
+// table), each with whether this machine runs it: the processor is asked
+// at the first record, so that one build runs on any x86-64 and takes the
+// widest vectors the machine has.
 struct Scanner {
     const char* name;
     LineScanner scan;
+    FieldFormatter format;
     bool (*runs_here)();
 };
 
@@ -427,20 +565,25 @@ bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 // The best first.
 const Scanner scanners[] = {
 #if defined(__x86_64__)
-    {"avx2", scan_avx2, has_avx2},
-    {"sse2", scan_sse2, always},
+    {"avx2", scan_avx2, format_avx2, has_avx2},
+    {"sse2", scan_sse2, nullptr, always},
 #endif
-    {"portable", scan_portable, always},
+    {"portable", scan_portable, nullptr, always},
 };
 
-LineScanner best_scanner() {
+const Scanner* best_scanner() {
     for (const Scanner& s : scanners)
-        if (s.runs_here()) return s.scan;
-    return scan_portable;
+        if (s.runs_here()) return &s;
+    return &scanners[sizeof scanners / sizeof scanners[0] - 1];
 }
 
 // The way in use: the best this machine runs, or the one a test forced.
-LineScanner chosen = nullptr;
+const Scanner* chosen = nullptr;
+
+FieldFormatter chosen_formatter() {
+    if (chosen == nullptr) chosen = best_scanner();
+    return chosen->format;
+}
 
 // Whole lines of the program's own form read in place as the file holds
 // them, fields and CR LF (the line end that "%*c" takes), while the input's
@@ -459,7 +602,7 @@ size_t scan_records(DosFile* input, DosFile* output) {
     if (ready == 0 || dos_put_free(output) < 16 || output->newline_out >= 0) return 0;
     uint8_t* out = dos_put_room(output, 16);
     size_t most = (dos_put_free(output) - 16) / (2 * N) + 1;
-    size_t lines = chosen(start, start + ready, out, most, N);
+    size_t lines = chosen->scan(start, start + ready, out, most, N);
     dos_raw_commit(input, lines * (6 * N + 2));
     dos_put_commit(output, lines * 2 * N);
     return lines;
@@ -491,7 +634,7 @@ bool app_force_line_scanner(const char* name) {
     }
     for (const Scanner& s : scanners)
         if (strcmp(s.name, name) == 0 && s.runs_here()) {
-            chosen = s.scan;
+            chosen = &s;
             return true;
         }
     return false;

@@ -137,25 +137,29 @@ TEST_F(Translate, TextToBinary) {
 }
 
 // Every 16-bit value, against the C library's own "%6d", both ways, in
-// records of both kinds (which cross the streams' buffer ends anywhere).
+// records of both kinds (which cross the streams' buffer ends anywhere),
+// by every way this machine runs.
 TEST_F(Translate, EveryValueAsPrintfWritesIt) {
-    for (int kind = 0; kind < 2; ++kind) {
-        int n = app_conversions[kind].values;
-        std::string binary, text;
-        char field[16];
-        for (int v = -32768; v <= 32767; ++v) {
-            binary += static_cast<char>(v & 0xFF);
-            binary += static_cast<char>((v >> 8) & 0xFF);
-            snprintf(field, sizeof field, "%6d", v);
-            text += field;
-            if ((v + 32768) % n == n - 1) text += "\r\n";
+    for (const char* const* way = app_line_scanners(); *way != nullptr; ++way)
+        for (int kind = 0; kind < 2; ++kind) {
+            ASSERT_TRUE(app_force_line_scanner(*way));
+            int n = app_conversions[kind].values;
+            std::string binary, text;
+            char field[16];
+            for (int v = -32768; v <= 32767; ++v) {
+                binary += static_cast<char>(v & 0xFF);
+                binary += static_cast<char>((v >> 8) & 0xFF);
+                snprintf(field, sizeof field, "%6d", v);
+                text += field;
+                if ((v + 32768) % n == n - 1) text += "\r\n";
+            }
+            text += "\r\n";   // 65536 values: a last short line's end, or the empty line after whole records
+            Outcome o = run(kind, binary);
+            EXPECT_EQ(o.output, text) << *way << ", kind " << kind;
+            Outcome back = run(kind + 2, o.output);
+            EXPECT_EQ(back.output, binary) << *way << ", kind " << kind;
         }
-        text += "\r\n";   // 65536 values: a last short line's end, or the empty line after whole records
-        Outcome o = run(kind, binary);
-        EXPECT_EQ(o.output, text) << "kind " << kind;
-        Outcome back = run(kind + 2, o.output);
-        EXPECT_EQ(back.output, binary) << "kind " << kind;
-    }
+    app_force_line_scanner(nullptr);
 }
 
 // Bad text stops the translation at once with the conversion's read-error
