@@ -33,7 +33,9 @@ def package(args):
     with tempfile.TemporaryDirectory(prefix="mxpackage-") as scratch:
         deb = run(["sh", os.path.join(args.source, "tools/make-deb.sh"), args.build, scratch]).strip()
         if shutil.which("lintian"):
-            found = subprocess.run(["lintian", deb], capture_output=True, text=True).stdout
+            # lintian keeps a cache file in its temporary folder: this run's is the scratch.
+            env = dict(os.environ, TMPDIR=scratch)
+            found = subprocess.run(["lintian", deb], capture_output=True, text=True, env=env).stdout
             errors = [line for line in found.splitlines() if line.startswith("E:")]
             if errors:
                 raise Failure("lintian: " + "\n".join(errors))
