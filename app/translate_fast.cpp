@@ -444,8 +444,8 @@ size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 // opaque to the compiler: it would otherwise make them again in every
 // record, and turn the multiplies by 100 into chains of shifts and adds.
 struct FieldConstants {
-    __m256i hundredth, hundredth_small, hundred, tenth, pair, sign, zero, blank, low, high, line_end, two,
-        last, t10000, t1000, t100, t10;
+    __m256i hundredth, hundredth_small, hundred, tenth, pair, sign, zero, blank, low, line_end, two, last,
+        t10000, t1000, t100, t10;
 };
 
 // The two characters of each number below 100, tens first: 256 n - 2559
@@ -458,7 +458,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i digit_pair(const F
 // Two 16-bit masks as the low and the high byte of each word.
 __attribute__((target("avx2"), always_inline)) inline __m256i low_high(const FieldConstants& k, __m256i low,
                                                                        __m256i high) {
-    return _mm256_or_si256(_mm256_and_si256(low, k.low), _mm256_and_si256(high, k.high));
+    return _mm256_blendv_epi8(high, low, k.low);
 }
 
 // A word of two columns as characters: the digits, a leading column a blank
@@ -475,25 +475,24 @@ template <int N>
 __attribute__((target("avx2"))) size_t fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
     constexpr size_t line = 6 * N + 2;
     constexpr short end6 = N == 6 ? 0x0A0D : 0, end7 = N == 7 ? 0x0A0D : 0;
-    FieldConstants k = {
-        _mm256_set1_epi16(5243), _mm256_set1_epi16(656), _mm256_set1_epi16(100), _mm256_set1_epi16(6554),
-        _mm256_set1_epi16(2559), _mm256_set1_epi16(0x0D0D), _mm256_set1_epi8('0'), _mm256_set1_epi8(0x10),
-        _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(-256),
-        // The line end in the word after the last field's units.
-        _mm256_setr_epi16(0, 0, 0, 0, 0, end6, end7, 0, 0, 0, 0, 0, 0, end6, end7, 0),
-        // Two fields of eight bytes each to six-byte steps; the one that
-        // ends the line keeps its line end.
-        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 8, 9, 10,
-                         11, 12, 13, -1, -1, -1, -1),
-        N == 7 ? _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 4, 5, 6,
-                                  7, -1, -1, -1, -1, -1, -1, -1, -1)
-               : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1, 0, 1, 2, 3, 4, 5, 8,
-                                  9, 10, 11, 12, 13, 14, 15, -1, -1),
-        // Halved thresholds: 32768 is no signed word.
-        _mm256_set1_epi16(5000), _mm256_set1_epi16(500), _mm256_set1_epi16(50), _mm256_set1_epi16(5)};
-    for (__m256i* c :
-         {&k.hundredth, &k.hundredth_small, &k.hundred, &k.tenth, &k.pair, &k.sign, &k.zero, &k.blank, &k.low,
-          &k.high, &k.line_end, &k.two, &k.last, &k.t10000, &k.t1000, &k.t100, &k.t10})
+    FieldConstants k = {_mm256_set1_epi16(5243), _mm256_set1_epi16(656), _mm256_set1_epi16(100),
+                        _mm256_set1_epi16(6554), _mm256_set1_epi16(2559), _mm256_set1_epi16(0x0D0D),
+                        _mm256_set1_epi8('0'), _mm256_set1_epi8(0x10), _mm256_set1_epi16(0x00FF),
+                        // The line end in the word after the last field's units.
+                        _mm256_setr_epi16(0, 0, 0, 0, 0, end6, end7, 0, 0, 0, 0, 0, 0, end6, end7, 0),
+                        // Two fields of eight bytes each to six-byte steps; the one that
+                        // ends the line keeps its line end.
+                        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3,
+                                         4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1),
+                        N == 7 ? _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1, 0,
+                                                  1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1)
+                               : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1, 0,
+                                                  1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1),
+                        // Halved thresholds: 32768 is no signed word.
+                        _mm256_set1_epi16(5000), _mm256_set1_epi16(500), _mm256_set1_epi16(50),
+                        _mm256_set1_epi16(5)};
+    for (__m256i* c : {&k.hundredth, &k.hundredth_small, &k.hundred, &k.tenth, &k.pair, &k.sign, &k.zero,
+                       &k.blank, &k.low, &k.line_end, &k.two, &k.last, &k.t10000, &k.t1000, &k.t100, &k.t10})
         __asm__("" : "+x"(*c));
     size_t steps = records / 2;
     for (size_t s = 0; s < steps; ++s, words += 4 * N, out += 2 * line) {
