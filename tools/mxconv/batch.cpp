@@ -39,6 +39,7 @@ struct Board {
 Board* board = nullptr;
 size_t board_job = 0;       // this process's current job
 uint64_t done_before = 0;   // in this process: the bytes of the jobs before it
+bool measured = false;      // a progress line may be drawn: the conversions tell how far they are
 
 uint64_t input_size(const std::string& name, int standard) {
     struct stat st;
@@ -55,7 +56,7 @@ void run_here(const MxOptions& options, const std::vector<MxJob>& jobs, const st
     done_before = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (board->jobs[i].status == unfinished)
-            board->jobs[i].status = mx_convert(options, jobs[i], streams, progress_here);
+            board->jobs[i].status = mx_convert(options, jobs[i], streams, measured ? progress_here : nullptr);
         done_before += sizes[i];
         mx_progress_update(done_before);
     }
@@ -71,7 +72,7 @@ void run_here(const MxOptions& options, const std::vector<MxJob>& jobs, const st
         if (i >= jobs.size()) break;
         if (board->jobs[i].status != unfinished) continue;
         board_job = i;
-        board->jobs[i].status = mx_convert(options, jobs[i], streams, progress_to_board);
+        board->jobs[i].status = mx_convert(options, jobs[i], streams, measured ? progress_to_board : nullptr);
     }
     _exit(0);
 }
@@ -176,6 +177,7 @@ int mx_run(const MxOptions& options, const std::vector<MxJob>& jobs, int workers
     }
     refuse_shared_outputs(jobs);
     mx_progress_start(streams.err, !options.quiet, total);
+    measured = mx_progress_shown();
     workers = std::min<int>(workers, static_cast<int>(jobs.size()));
     if (workers > 1)
         run_workers(options, jobs, sizes, workers, streams);

@@ -94,6 +94,8 @@ void mx_progress_start(int fd, bool shown, uint64_t total) {
     progress.start = seconds_now();
 }
 
+bool mx_progress_shown() { return progress.fd >= 0; }
+
 void mx_progress_update(uint64_t done) {
     if (progress.fd < 0) return;
     progress.done = done;
