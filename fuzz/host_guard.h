@@ -94,28 +94,25 @@ extern "C" int __wrap_close(int fd) {
     return __real_close(fd);
 }
 
+namespace fuzz {
 // A file renamed over another writes that one.
+inline void note_rename(const char* from, const char* to) {
+    if (root.empty()) return;
+    std::string where = canonical_of(to);
+    if (!inside(where)) fail("the program renamed a file outside its directory", where);
+    if (on_rename) on_rename(canonical_of(from), where);
+    written.insert(where);
+}
+}   // namespace fuzz
+
 extern "C" int __wrap_rename(const char* from, const char* to) {
-    using namespace fuzz;
-    if (!root.empty()) {
-        std::string where = canonical_of(to);
-        if (!inside(where)) fail("the program renamed a file outside its directory", where);
-        if (on_rename) on_rename(canonical_of(from), where);
-        written.insert(where);
-    }
+    fuzz::note_rename(from, to);
     return __real_rename(from, to);
 }
 
-// A new name made by renaming (the no-replace rename of a file that was
-// not there at the start): seen as a rename is.
+// The no-replace rename of a name that was new at the start.
 extern "C" int __wrap_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-    using namespace fuzz;
-    if (!root.empty()) {
-        std::string where = canonical_of(to);
-        if (!inside(where)) fail("the program renamed a file outside its directory", where);
-        if (on_rename) on_rename(canonical_of(from), where);
-        written.insert(where);
-    }
+    fuzz::note_rename(from, to);
     return __real_renameat2(from_dir, from, to_dir, to, flags);
 }
 
