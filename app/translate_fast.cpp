@@ -339,49 +339,53 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lanes256(uint64_t 
 }
 
 // The constants, made once for a run of lines rather than in each line.
+// A field lies in a 64-bit lane as its six columns, its last column again
+// (so that "the next column is a digit" holds at the last column exactly
+// when the last column is a digit) and a zero. The per-column constants
+// then let one rule check every column: a column is good when it is a
+// blank, or when the next column is a digit and this one a digit or '-'.
+// In the first column a blank counts as the "digit" (weight 0), so a real
+// digit there is refused; the last column's blank is made '0', so a blank
+// there is refused too.
 struct Avx2Constants {
-    __m256i six, first_last, last, inner, lanes, zero_digit, nine, blank, minus, tens, hundreds, all, tail,
-        kept, bias, order;
+    __m256i lanes, lanes_tail, zero_digit, nine, blank, minus, tens, hundreds, bias, order, ones;
     template <int N>
     __attribute__((target("avx2"), always_inline)) static Avx2Constants make() {
-        return {lanes256(0x0000FFFFFFFFFFFFu), lanes256(0x0000FF00000000FFu), lanes256(0x0000FF0000000000u),
-                lanes256(0x000000FFFFFFFFFFu),
-                _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1, 0, 1, 2, 3, 4, 5, -1,
-                                 -1, 6, 7, 8, 9, 10, 11, -1, -1),
-                _mm256_set1_epi8('0'), _mm256_set1_epi8(9), _mm256_set1_epi8(' '), _mm256_set1_epi8('-'),
+        const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1, 0, 1, 2,
+                                               3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1);
+        // A line of seven: its last field read twice, rather than its line
+        // end and the next line's start as an eighth field.
+        const __m256i lanes_tail = N == 7
+                                       ? _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1,
+                                                          0, 1, 2, 3, 4, 5, 5, -1, 0, 1, 2, 3, 4, 5, 5, -1)
+                                       : lanes;
+        return {lanes, lanes_tail, lanes256(0x0030303030303020u), lanes256(0x0009090909090900u),
+                lanes256(0x0030302020202020u), _mm256_set1_epi8('-'),
                 // Columns 1..5: pairs 1, 10 1, 10 1, then 10000 100 1 (column 0
                 // is never a digit).
-                lanes256(0x0000010A010A0100u), lanes256(0x0000000100642710u), _mm256_set1_epi8(-1),
-                // For a line of seven, its end and what follows make no field 7.
-                N == 7 ? _mm256_set_epi64x(0, -1, -1, -1) : _mm256_set1_epi8(-1),
-                N == 7 ? _mm256_set_epi32(0, -1, -1, -1, -1, -1, -1, -1) : _mm256_set1_epi8(-1),
-                _mm256_set1_epi32(32768), _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)};
+                lanes256(0x0000010A010A0100u), lanes256(0x0000000100642710u), _mm256_set1_epi32(32768),
+                _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5), _mm256_set1_epi8(-1)};
     }
 };
 
 // The fields at p, p + 6 (low half) and at q, q + 6 (high half): each
 // field's magnitude in two 32-bit parts, the pair of a field summing to it,
-// and in `minus_count` its count of '-' (times 255) likewise; what is wrong
-// with them (of the fields that `keep` keeps) added to `wrong`.
+// and in `minus_count` its count of '-' (times 255) likewise; `good` has a
+// byte of ones for every good column.
 __attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const Avx2Constants& k,
                                                                         const uint8_t* p, const uint8_t* q,
-                                                                        __m256i keep, __m256i& wrong,
+                                                                        __m256i lanes, __m256i& good,
                                                                         __m256i& minus_count) {
     __m256i x =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
-    __m256i placed = _mm256_shuffle_epi8(x, k.lanes);
+    __m256i placed = _mm256_shuffle_epi8(x, lanes);
     __m256i t = _mm256_sub_epi8(placed, k.zero_digit);
     __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, k.nine), t);
-    __m256i blank = _mm256_cmpeq_epi8(placed, k.blank);
     __m256i minus = _mm256_cmpeq_epi8(placed, k.minus);
-    // Bytes that are none of the three; a digit in the first column or none
-    // in the last; a digit or the sign with no digit after it.
-    __m256i bad = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(digit, blank), minus), k.six);
-    bad = _mm256_or_si256(bad, _mm256_and_si256(_mm256_xor_si256(digit, k.last), k.first_last));
-    bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_srli_epi64(digit, 8),
-                                                   _mm256_and_si256(_mm256_or_si256(digit, minus), k.inner)));
-    wrong = _mm256_or_si256(wrong, _mm256_and_si256(bad, keep));
+    __m256i next_digit = _mm256_srli_epi64(digit, 8);
+    good = _mm256_or_si256(_mm256_cmpeq_epi8(placed, k.blank),
+                           _mm256_and_si256(next_digit, _mm256_or_si256(digit, minus)));
     minus_count = _mm256_sad_epu8(minus, _mm256_setzero_si256());
     return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), k.tens), k.hundreds);
 }
@@ -390,17 +394,17 @@ template <int N>
 __attribute__((target("avx2"), always_inline)) inline bool line_avx2(const Avx2Constants& k, const uint8_t* p,
                                                                      uint8_t* out) {
     // Fields 0..3, then 4..7; a line of six reads fields 4 and 5 twice.
-    __m256i wrong = _mm256_setzero_si256(), m0, m1;
-    __m256i q0 = scan_quad(k, p, p + 12, k.all, wrong, m0);
-    __m256i q1 = scan_quad(k, p + 24, N == 7 ? p + 36 : p + 24, k.tail, wrong, m1);
+    __m256i g0, g1, m0, m1;
+    __m256i q0 = scan_quad(k, p, p + 12, k.lanes, g0, m0);
+    __m256i q1 = scan_quad(k, p + 24, N == 7 ? p + 36 : p + 24, k.lanes_tail, g1, m1);
     __m256i values = _mm256_hadd_epi32(q0, q1);   // fields 0 1 4 5 | 2 3 6 7
     // A field with a '-' negated, by arithmetic.
     __m256i negative = _mm256_cmpgt_epi32(_mm256_hadd_epi32(m0, m1), _mm256_setzero_si256());
     values = _mm256_sub_epi32(_mm256_xor_si256(values, negative), negative);
     // Within 16 bits: the saturating pack then changes nothing.
-    __m256i outside = _mm256_srli_epi32(_mm256_add_epi32(values, k.bias), 16);
-    wrong = _mm256_or_si256(wrong, _mm256_and_si256(outside, k.kept));
-    if (!_mm256_testz_si256(wrong, wrong)) return false;
+    __m256i inside =
+        _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_add_epi32(values, k.bias), 16), _mm256_setzero_si256());
+    if (!_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(g0, g1), inside), k.ones)) return false;
     __m256i words = _mm256_permutevar8x32_epi32(_mm256_packs_epi32(values, values), k.order);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
     return true;
@@ -413,8 +417,8 @@ __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_
     Avx2Constants k = Avx2Constants::make<N>();
     // Opaque to the compiler from here, so that it keeps them (in registers,
     // or beside the loop) instead of making them again in every line.
-    for (__m256i* c : {&k.six, &k.first_last, &k.last, &k.inner, &k.lanes, &k.zero_digit, &k.nine, &k.blank,
-                       &k.minus, &k.tens, &k.hundreds, &k.all, &k.tail, &k.kept, &k.bias, &k.order})
+    for (__m256i* c : {&k.lanes, &k.lanes_tail, &k.zero_digit, &k.nine, &k.blank, &k.minus, &k.tens,
+                       &k.hundreds, &k.bias, &k.order, &k.ones})
         __asm__("" : "+x"(*c));
     size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / (6 * N + 2) + 1 : 0;
     if (fit > most) fit = most;
