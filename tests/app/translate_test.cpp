@@ -282,6 +282,8 @@ const char* const odd_lines[] = {
      "12     3     4     5     6     7\r\n"),              // bytes above 127
     "     1     2     3     4     5     6     7\r\r\n",    // CR CR LF
     "     1     2     3     4     5     6   -32768\r\n",   // a long last field
+    "     1           3     4     5     6     7\r\n",      // a field of blanks only
+    "     1     -     3     4     5     6     7\r\n",      // a sign and no digit
 };
 
 // Lines of the program's own form up to just before the stream buffer's end.
