@@ -1,9 +1,10 @@
 // The field editor driven by any stream of keys and mouse actions over a
-// few forms, or over a form the input itself describes.
+// few forms, or over a form the input itself gives.
 //
-// Input: a form byte, two start arguments, a mouse byte; for the described
-// form its fields (count, then for each: length, width, column, row, the
-// template's length and characters); then the key stream (see add_keys).
+// Input: a form byte, two start arguments, a mouse byte; for a form read
+// from the input its fields (count, then for each: length, width, column,
+// row, the template's length and characters); then the key stream (see
+// add_keys).
 // The stream ends with Escape, and fld_read runs again while keys remain.
 //
 // Nothing may be written outside the fields' buffers and working copies
@@ -25,7 +26,7 @@ namespace {
 
 constexpr size_t max_steps = 3000;
 
-struct FieldSpec {
+struct FieldShape {
     std::string text;
     std::string templ;
     bool has_template;
@@ -34,7 +35,7 @@ struct FieldSpec {
 };
 
 // The forms the program and the editor's own cases use.
-const std::vector<std::vector<FieldSpec>> fixed_forms = {
+const std::vector<std::vector<FieldShape>> fixed_forms = {
     {{"SONG.INT" + std::string(58, ' '), std::string(39, 'X'), true, 40, 6, 8, true, true}},
     {{"  5.  ", "###.##", true, 6, 3, 2, true, false},
      {"-42  ", "#####", true, 5, 3, 3, false, false},
@@ -73,11 +74,11 @@ int pick_name(char* text, int field) {
     return 0;
 }
 
-std::vector<FieldSpec> described_form(fuzz::Reader& in) {
-    std::vector<FieldSpec> form;
+std::vector<FieldShape> form_from_input(fuzz::Reader& in) {
+    std::vector<FieldShape> form;
     int count = 1 + in.byte() % 6;
     for (int i = 0; i < count; ++i) {
-        FieldSpec f;
+        FieldShape f;
         int length = 1 + in.byte() % 90;
         f.width = in.byte() % 100;
         f.column = in.byte() % 90;
@@ -188,10 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mouse & 1) mouse_init();
 
     size_t which = form_byte % (fixed_forms.size() + 1);
-    std::vector<FieldSpec> form = which < fixed_forms.size() ? fixed_forms[which] : described_form(in);
+    std::vector<FieldShape> form = which < fixed_forms.size() ? fixed_forms[which] : form_from_input(in);
     std::vector<Field> fields;
     std::vector<bool> allowed(2000, false);
-    for (const FieldSpec& s : form) {
+    for (const FieldShape& s : form) {
         Field f{std::make_unique<char[]>(s.text.size() + 1), nullptr, s.text.size()};
         std::memcpy(f.buffer.get(), s.text.c_str(), s.text.size() + 1);
         if (s.has_template) {

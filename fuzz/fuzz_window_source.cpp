@@ -1,7 +1,7 @@
 // wlbuild's reading of a window source, on any text. The input is the
 // source itself.
 //  - refused: the message names the file and a line of the text;
-//  - taken: the window is what a source may describe (a name of 1 to 8
+//  - taken: the window is what a source may give (a name of 1 to 8
 //    characters as the library holds it, an image on the 80 x 25 screen,
 //    its cells, raw only for a full screen); its source, written with a
 //    legend and with hex attributes, reads back as the same window; its

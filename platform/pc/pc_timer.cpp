@@ -182,7 +182,7 @@ uint8_t pc_timer_in(uint16_t port) {
 void pc_timer_out(uint16_t port, uint8_t value) {
     switch (port) {
         case 0x20:
-            // End of interrupt: the non-specific one, or the specific one for IRQ0.
+            // End of interrupt: the plain command (20h), or the one that names IRQ0 (60h).
             if (value == 0x20 || value == 0x60) timer.irq_in_service = false;
             break;
         case 0x40: write_count(0, value); break;

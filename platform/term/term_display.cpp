@@ -272,7 +272,7 @@ void TermDisplay::present(const uint8_t* cells, uint16_t cursor_shape, int curso
     else if (!s.cursor_hides)
         s.park_cursor(cells);
     if (shape != s.shown_cursor || s.force) {
-        // The normal cursor first even for the block: some descriptions
+        // The normal cursor first even for the block: some terminfo entries
         // (tmux's) make the block "very visible" without showing it.
         curs_set(shape == TermCursor::hidden ? 0 : 1);
         if (shape == TermCursor::block) curs_set(2);

@@ -2,7 +2,7 @@
 // cursor keys are known (ESC O P and ESC [ 11~, ESC [ A and ESC O A,
 // ESC [ 1~ and ESC [ H), with xterm's modifier parameter (ESC [ 1;5D is
 // Ctrl+Left), rxvt's (ESC [ 8^) and the Linux console's F1-F5 (ESC [ [ A);
-// the terminal description's own strings are added on top.
+// the terminfo entry's own strings are added on top.
 #include "platform/term/term_keys.h"
 
 #include <cstring>

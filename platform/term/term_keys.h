@@ -33,7 +33,7 @@ public:
     // next key and sends both at once).
     void set_alt_by_escape(bool on) { alt_by_escape_ = on; }
 
-    // A sequence this terminal's description gives for a key; it wins over
+    // A sequence this terminal's terminfo entry gives for a key; it wins over
     // the built-in meaning of the same bytes.
     void add_sequence(std::string_view bytes, uint16_t code);
 

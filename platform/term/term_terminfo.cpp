@@ -1,4 +1,4 @@
-// The terminal description's key strings read with terminfo, by capability
+// The terminfo entry's key strings read with terminfo, by capability
 // name, into the key decoder.
 #include "platform/term/term_terminfo.h"
 

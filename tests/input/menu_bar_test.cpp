@@ -45,7 +45,7 @@ bool table_is_empty() {
     return menu_item_count() == 0;
 }
 
-std::string describe(int count) {
+std::string spell(int count) {
     std::string text;
     for (int i = 0; i < count; i++) {
         const MenuItem& item = menu_items()[i];
@@ -60,7 +60,7 @@ struct Found {
     int row, column, width;
 };
 
-std::string describe(const std::vector<Found>& found) {
+std::string spell(const std::vector<Found>& found) {
     std::string text;
     for (const Found& f : found)
         text += "{" + std::to_string(f.key) + " r" + std::to_string(f.row) + " c" + std::to_string(f.column) +
@@ -113,7 +113,7 @@ TEST(MenuDiscovery, VerticalRows) {
             const MenuItem& item = menu_items()[i];
             found.push_back({item.key, item.row, item.column, item.width});
         }
-        EXPECT_EQ(describe(found), describe(c.expected));
+        EXPECT_EQ(spell(found), spell(c.expected));
     });
 }
 
@@ -144,7 +144,7 @@ TEST(MenuDiscovery, HorizontalRanges) {
             const MenuItem& item = menu_items()[i];
             found.push_back({item.key, item.row, item.column, item.width});
         }
-        EXPECT_EQ(describe(found), describe(c.expected)) << describe(count);
+        EXPECT_EQ(spell(found), spell(c.expected)) << spell(count);
     });
 }
 

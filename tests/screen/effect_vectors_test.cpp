@@ -43,11 +43,11 @@ TEST_P(EffectVectors, WritesAndPausesMatchEveryEffect) {
         for (size_t i = 0; i < steps.size() && i < r.steps.size(); i++) {
             std::vector<Recorded> want = expected_writes(steps[i]);
             EXPECT_EQ(r.steps[i], want)
-                << "step " << i << "\n got: " << describe(r.steps[i]) << "\nwant: " << describe(want);
+                << "step " << i << "\n got: " << spell(r.steps[i]) << "\nwant: " << spell(want);
         }
         std::vector<Recorded> want = expected_writes(e["final"]);
-        EXPECT_EQ(r.tail, want) << "after the last pause\n got: " << describe(r.tail)
-                                << "\nwant: " << describe(want);
+        EXPECT_EQ(r.tail, want) << "after the last pause\n got: " << spell(r.tail)
+                                << "\nwant: " << spell(want);
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F(Effects, OpenCentreRingsOnTwelveByFive) {
         rect_cells(T, L, T, L + 11) + rect_cells(T + 4, L, T + 4, L + 11) + sides13,
     };
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(cells_of(r.steps[i]), want[i]) << "step " << i << ": " << describe(r.steps[i]);
+        EXPECT_EQ(cells_of(r.steps[i]), want[i]) << "step " << i << ": " << spell(r.steps[i]);
         expect_in_place(r.steps[i], L, T);
     }
 }
@@ -174,7 +174,7 @@ TEST_F(Effects, CloseCentreRingsOnTwelveByFiveThenTheWholeImage) {
             rect_cells(T + 2, L + 3, T + 2, L + 8),
     };
     for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(cells_of(r.steps[i]), want[i]) << "step " << i << ": " << describe(r.steps[i]);
+        EXPECT_EQ(cells_of(r.steps[i]), want[i]) << "step " << i << ": " << spell(r.steps[i]);
         expect_in_place(r.steps[i], L, T);
     }
     // Then the whole image row by row, with no pause.

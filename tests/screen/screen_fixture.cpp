@@ -36,7 +36,7 @@ Recording record_stop() {
     return std::move(recording);
 }
 
-std::string describe(const std::vector<Recorded>& writes) {
+std::string spell(const std::vector<Recorded>& writes) {
     std::ostringstream out;
     for (const auto& w : writes) {
         out << "(" << w.row << "," << w.column << ")=";

@@ -53,7 +53,7 @@ struct Recording {
 void record_start();
 Recording record_stop();
 
-std::string describe(const std::vector<Recorded>& writes);
+std::string spell(const std::vector<Recorded>& writes);
 
 // Runs an effect at speed 1 on the W x H image at (L, T) over the
 // background screen, recording it.

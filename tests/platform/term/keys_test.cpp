@@ -13,7 +13,7 @@ namespace {
 // A step of a case: bytes as one read, or the escape time running out.
 const std::string timeout_step = "<timeout>";
 
-std::string describe(const TermEvent& event) {
+std::string spell(const TermEvent& event) {
     char text[48];
     switch (event.kind) {
         case TermEvent::Kind::key: std::snprintf(text, sizeof text, "key %04X", event.code); break;
@@ -42,9 +42,9 @@ std::vector<std::string> decode(TermDecoder& decoder, const std::vector<std::str
         else
             decoder.feed(step, events);
     }
-    std::vector<std::string> described;
-    for (const TermEvent& event : events) described.push_back(describe(event));
-    return described;
+    std::vector<std::string> spelled;
+    for (const TermEvent& event : events) spelled.push_back(spell(event));
+    return spelled;
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -152,7 +152,7 @@ TEST(TermKeys, BothDialectsOfFunctionAndCursorKeys) {
 namespace {
 // What each terminal sends for the keys the program uses, as seen: xterm and
 // st under X, GNU screen in tmux, before and after the keypad is switched to
-// application mode; urxvt and the Linux console from their descriptions.
+// application mode; urxvt and the Linux console from their terminfo entries.
 struct TerminalKey {
     const char* key;
     std::string bytes;

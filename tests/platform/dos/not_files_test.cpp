@@ -18,7 +18,7 @@
 
 namespace {
 
-class DosSpecialFiles : public DosDir {
+class DosNotFiles : public DosDir {
 protected:
     int socket_fd = -1;
 
@@ -41,10 +41,10 @@ protected:
 
 // Each as input, output and anything between; the pipe has no writer and
 // no reader, so any open that waited would hang the test.
-const char* const special_names[] = {"PIPE.INT", "pipe.int", "SOCK.INT", "/dev/zero", "\\dev\\null"};
+const char* const not_file_names[] = {"PIPE.INT", "pipe.int", "SOCK.INT", "/dev/zero", "\\dev\\null"};
 
-TEST_F(DosSpecialFiles, EveryOpenRefusesAtOnce) {
-    for (const char* name : special_names) {
+TEST_F(DosNotFiles, EveryOpenRefusesAtOnce) {
+    for (const char* name : not_file_names) {
         SCOPED_TRACE(name);
         uint16_t h = 0;
         for (uint8_t access = 0; access < 3; ++access)
@@ -66,7 +66,7 @@ TEST_F(DosSpecialFiles, EveryOpenRefusesAtOnce) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST_F(DosSpecialFiles, AccessTestTellsThemApart) {
+TEST_F(DosNotFiles, AccessTestTellsThemApart) {
     make_file("SONG.INT", "x");
     make_dir("DIR.INT");
     struct Case {
@@ -91,7 +91,7 @@ TEST_F(DosSpecialFiles, AccessTestTellsThemApart) {
     });
 }
 
-TEST_F(DosSpecialFiles, OnlyAFileHasALength) {
+TEST_F(DosNotFiles, OnlyAFileHasALength) {
     make_file("SONG.INT", "0123456789");
     DosFile* song = dos_fopen("SONG.INT", "rb");
     ASSERT_NE(nullptr, song);
