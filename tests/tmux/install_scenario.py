@@ -14,6 +14,15 @@ from app_scenarios import wait_menu  # noqa: E402
 PREFIX = "/usr/local"
 
 
+def starts_installed(program, name):
+    """The installed mx2asc at `program`, MELODAX unset: the main menu, and Escape ends it."""
+    with Pane(name) as pane:
+        pane.run("env -u MELODAX %s" % quote(program))
+        wait_menu(pane)
+        pane.keys("Escape")
+        pane.wait_exit(0)
+
+
 def installed(args):
     with tempfile.TemporaryDirectory(prefix="mxinstall-") as destdir:
         env = dict(os.environ, DESTDIR=destdir)
@@ -25,11 +34,7 @@ def installed(args):
                      "share/man/man1/wlbuild.1", "share/man/man1/mxconv.1"):
             if not os.path.exists(os.path.join(root, path)):
                 raise Failure("not installed: " + path)
-        with Pane("installed") as pane:
-            pane.run("env -u MELODAX %s" % quote(os.path.join(root, "bin/mx2asc")))
-            wait_menu(pane)
-            pane.keys("Escape")
-            pane.wait_exit(0)
+        starts_installed(os.path.join(root, "bin/mx2asc"), "installed")
 
 
 if __name__ == "__main__":

@@ -10,8 +10,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_pane import Failure, Pane, main, quote  # noqa: E402
-from app_scenarios import wait_menu  # noqa: E402
+from tmux_pane import Failure, main, quote  # noqa: E402
+from install_scenario import starts_installed  # noqa: E402
 
 
 def run(command, **kwargs):
@@ -67,11 +67,7 @@ def package(args):
         completes(mxconv, ["mxconv", "-o", "my"], ["my songs"], names)
         completes(mxconv, ["mxconv", "int2asc", "a*"], ["a*b.int"], names)
         completes(wlbuild, ["wlbuild", "list", "my"], ["my song.int", "my songs"], names)
-        with Pane("package") as pane:
-            pane.run("env -u MELODAX %s" % quote(os.path.join(usr, "bin/mx2asc")))
-            wait_menu(pane)
-            pane.keys("Escape")
-            pane.wait_exit(0)
+        starts_installed(os.path.join(usr, "bin/mx2asc"), "package")
 
 
 if __name__ == "__main__":
