@@ -59,14 +59,7 @@ class Program : public ::testing::Test {
 protected:
     AppRun app;
     Sim& sim = app.sim;
-    int run() {
-        try {
-            return app.run();
-        } catch (const SimStuck& stuck) {
-            ADD_FAILURE() << stuck.what();
-            return -1;
-        }
-    }
+    int run() { return app.run_reporting_stuck(); }
     // Keys for a window that has just opened: the question and the error
     // window throw away what was typed before they showed.
     Sim& answer(std::initializer_list<uint16_t> codes) {
@@ -331,11 +324,7 @@ TEST_F(Program, FailedConversionKeepsTheOldOutput) {
         s.key(key::escape);
         {
             HostWriteFault full(c.disk_full ? host_write_any_file : -1, 0, ENOSPC, 1 << 30);
-            try {
-                EXPECT_EQ(one.run(), 0);
-            } catch (const SimStuck& stuck) {
-                ADD_FAILURE() << stuck.what();
-            }
+            EXPECT_EQ(one.run_reporting_stuck(), 0);
         }
         EXPECT_TRUE(shown) << "\n" << s.dump();
         EXPECT_TRUE(back_in_menu);
@@ -542,12 +531,7 @@ TEST(Names, BeyondAsciiTypedAndPicked) {
                 sim.key(key::enter);
             }
             sim.keys({key::enter, key::enter, key::escape});
-            int status = -1;
-            try {
-                status = app.run();
-            } catch (const SimStuck& stuck) {
-                ADD_FAILURE() << stuck.what();
-            }
+            int status = app.run_reporting_stuck();
             EXPECT_EQ(status, 0);
             if (!c.typed) {
                 EXPECT_TRUE(listed) << c.input;

@@ -38,12 +38,7 @@ TEST(LongMessages, NothingOfTheTextStaysOnceTheWindowHasClosed) {
         sim.after(1.0).key(key::enter);   // closes the error window
         sim.after(1.0).check([&] { in_prompt = sim.screen(); });
         sim.after(1.0).keys({key::escape, key::escape});
-        int status = -1;
-        try {
-            status = app.run();
-        } catch (const SimStuck& stuck) {
-            ADD_FAILURE() << stuck.what();
-        }
+        int status = app.run_reporting_stuck();
         EXPECT_EQ(status, 0);
         EXPECT_NE(shown.find("Nonexistent filename: "), std::string::npos) << "\n" << shown;
         EXPECT_EQ(in_prompt.find("Nonexistent filename: "), std::string::npos) << "\n" << in_prompt;

@@ -67,12 +67,7 @@ TEST(VanishingFiles, ChangedBetweenThePromptAndTheOpen) {
         sim.after(0.005).check(change);
         sim.after(1.0).key(key::enter);    // closes the error window
         sim.after(1.0).key(key::escape);   // leaves the menu
-        int status = -1;
-        try {
-            status = app.run();
-        } catch (const SimStuck& stuck) {
-            ADD_FAILURE() << stuck.what();
-        }
+        int status = app.run_reporting_stuck();
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(changed);
         EXPECT_TRUE(in_transcript(c.message)) << "\n" << pc_console_transcript();

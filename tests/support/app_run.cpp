@@ -2,6 +2,7 @@
 // simulated screen, and the program started fresh on its window library.
 #include "tests/support/app_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,15 @@ AppRun::~AppRun() {
 }
 
 int AppRun::run() { return sim.run(app_main); }
+
+int AppRun::run_reporting_stuck() {
+    try {
+        return run();
+    } catch (const SimStuck& stuck) {
+        ADD_FAILURE() << stuck.what();
+        return -1;
+    }
+}
 
 std::string words(std::initializer_list<int> values) {
     std::string s;

@@ -36,6 +36,9 @@ struct AppRun {
     explicit AppRun(const PcConfig& config = {}, bool with_library = true);
     ~AppRun();
     int run();   // app_main's status
+    // app_main's status, or -1 with a test failure (and the screen) when the
+    // program waits for input the script never gives.
+    int run_reporting_stuck();
     ScratchDir dir;
     Sim sim;
 };
