@@ -21,6 +21,10 @@ int dos_errno = 0;
 namespace {
 
 constexpr size_t stream_buffer = 64 * 1024;
+// The host reads into and writes from the data as it stands, and the
+// kernel copies to and from a cache line's start about three times faster
+// than a byte off it: the pushed-back byte sits just before such a start.
+constexpr size_t data_alignment = 64;
 constexpr uint8_t ctrl_z = 0x1A;
 
 // DOS's 20 streams of a process, the standard output apart.
@@ -208,10 +212,20 @@ DosFile* free_stream() {
 
 HostReplacement& replacement_of(DosFile* f) { return replacing[f - streams]; }
 
+uint8_t* new_stream_buffer() {
+    void* block = ::operator new(data_alignment + stream_buffer, std::align_val_t{data_alignment},
+                                 std::nothrow);
+    return block ? static_cast<uint8_t*>(block) + data_alignment - 1 : nullptr;
+}
+
+void delete_stream_buffer(uint8_t* buffer) {
+    ::operator delete(buffer + 1 - data_alignment, std::align_val_t{data_alignment});
+}
+
 // The stream `f` on the open handle: its buffer, translation and direction;
 // nullptr (the handle closed) without memory.
 DosFile* start_stream(DosFile* f, uint16_t handle, char kind, bool plus, bool text) {
-    uint8_t* buffer = new (std::nothrow) uint8_t[stream_buffer + 1];
+    uint8_t* buffer = new_stream_buffer();
     if (!buffer) {
         dos_close(handle);
         host_replace_abandon(&replacement_of(f));
@@ -247,7 +261,7 @@ int close_stream(DosFile* file, bool keep) {
         HostReplacement& replacement = replacement_of(file);
         if (keep && ok && host_replace_commit(&replacement) != 0) ok = false;
         host_replace_abandon(&replacement);
-        delete[] file->buffer;
+        delete_stream_buffer(file->buffer);
     }
     *file = DosFile{};
     return ok ? 0 : dos_eof;

@@ -165,6 +165,27 @@ TEST_F(DosStreams, BinaryModePassesEveryByte) {
     dos_fclose(in);
 }
 
+// The host reads into and writes from the buffer's data as it stands; the
+// kernel copies to and from a cache-line-aligned address about three times
+// faster than to one a byte off it.
+TEST_F(DosStreams, HostTransfersStartOnACacheLine) {
+    make_file("data.bin", std::string(100, 'x'));
+    const char* const modes[] = {"rb", "r", "r+b", "wb", "w", "a", "w+b"};
+    for_each_case(modes, [](const char* mode) { return mode; }, [&](const char* mode) {
+        DosFile* f = dos_fopen("DATA.BIN", mode);
+        ASSERT_NE(nullptr, f);
+        bool reading = mode[0] == 'r';
+        if (reading) {
+            ASSERT_EQ('x', dos_fgetc(f));
+        } else {
+            ASSERT_EQ('y', dos_fputc('y', f));
+        }
+        auto start = reinterpret_cast<uintptr_t>(reading ? f->read_pos - 1 : f->write_pos - 1);
+        EXPECT_EQ(0u, start % 64);
+        EXPECT_EQ(0, dos_fclose(f));
+    });
+}
+
 TEST_F(DosStreams, WordsAreTwoLittleEndianBytes) {
     struct Case {
         std::string bytes;
