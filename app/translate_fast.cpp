@@ -148,7 +148,7 @@ void format_whole_records(const AppConversion& c, DosFile* input, DosFile* outpu
 // the sign first; the value within -32768..32767. The general scan reads
 // such a line field by field as exactly these values, since each field
 // starts with a blank or '-', which ends the number before it. A scanner
-// reads the N fields at p as N little-endian words at `out` (sixteen bytes
+// reads the N fields at p as N little-endian words at `out` (up to 64 bytes
 // stored there), or says false for anything else, which is the general
 // scan's to read. Bytes up to p + 6 * N + 10 may be looked at.
 //
@@ -332,98 +332,197 @@ size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 }
 
 // With AVX2: four fields a vector, a pair in each half, moved into lanes
-// of their own by one shuffle, and their digits combined by the byte and
-// word multiply-adds that SSE2 lacks.
-__attribute__((target("avx2"), always_inline)) inline __m256i lanes256(uint64_t lane) {
-    return _mm256_set1_epi64x(static_cast<long long>(lane));
-}
-
-// The constants, made once for a run of lines rather than in each line.
+// of their own by one shuffle, their digits combined by the byte and word
+// multiply-adds that SSE2 lacks; two lines a step, so that a line of six
+// takes one and a half vectors rather than two.
+//
 // A field lies in a 64-bit lane as its six columns, its last column again
-// (so that "the next column is a digit" holds at the last column exactly
-// when the last column is a digit) and a zero. The per-column constants
-// then let one rule check every column: a column is good when it is a
-// blank, or when the next column is a digit and this one a digit or '-'.
-// In the first column a blank counts as the "digit" (weight 0), so a real
-// digit there is refused; the last column's blank is made '0', so a blank
-// there is refused too.
+// and a zero. One rule then checks every column: a column is good when it
+// is a blank, or when the next column is a digit and this one a digit or
+// '-'. The lane's constants bend "digit" and "blank" at its edges: in the
+// first column only a blank counts as a digit, so a real digit there is
+// refused; in the last column and its copy "blank" is '0', so a blank
+// there is refused; the zero after them counts as a digit.
+// Kept in memory and read there by each instruction that needs one: made
+// in registers they crowd out the line's own vectors.
 struct Avx2Constants {
-    __m256i lanes, lanes_tail, zero_digit, nine, blank, minus, tens, hundreds, bias, order, ones;
-    template <int N>
-    __attribute__((target("avx2"), always_inline)) static Avx2Constants make() {
-        const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1, 0, 1, 2,
-                                               3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1);
-        // A line of seven: its last field read twice, rather than its line
-        // end and the next line's start as an eighth field.
-        const __m256i lanes_tail = N == 7
-                                       ? _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1,
-                                                          0, 1, 2, 3, 4, 5, 5, -1, 0, 1, 2, 3, 4, 5, 5, -1)
-                                       : lanes;
-        return {lanes, lanes_tail, lanes256(0x0030303030303020u), lanes256(0x0009090909090900u),
-                lanes256(0x0030302020202020u), _mm256_set1_epi8('-'),
-                // Columns 1..5: pairs 1, 10 1, 10 1, then 10000 100 1 (column 0
-                // is never a digit).
-                lanes256(0x0000010A010A0100u), lanes256(0x0000000100642710u), _mm256_set1_epi32(32768),
-                _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5), _mm256_set1_epi8(-1)};
-    }
+    __m256i bias, below, blank, minus, digit_values, tens, hundreds, top, one, ones;
 };
 
-// The fields at p, p + 6 (low half) and at q, q + 6 (high half): each
-// field's magnitude in two 32-bit parts, the pair of a field summing to it,
-// and in `minus_count` its count of '-' (times 255) likewise; `good` has a
-// byte of ones for every good column.
-__attribute__((target("avx2"), always_inline)) inline __m256i scan_quad(const Avx2Constants& k,
-                                                                        const uint8_t* p, const uint8_t* q,
-                                                                        __m256i lanes, __m256i& good,
-                                                                        __m256i& minus_count) {
-    __m256i x =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
-    __m256i placed = _mm256_shuffle_epi8(x, lanes);
-    __m256i t = _mm256_sub_epi8(placed, k.zero_digit);
-    __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, k.nine), t);
-    __m256i minus = _mm256_cmpeq_epi8(placed, k.minus);
-    __m256i next_digit = _mm256_srli_epi64(digit, 8);
-    good = _mm256_or_si256(_mm256_cmpeq_epi8(placed, k.blank),
-                           _mm256_and_si256(next_digit, _mm256_or_si256(digit, minus)));
-    minus_count = _mm256_sad_epu8(minus, _mm256_setzero_si256());
-    return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_and_si256(t, digit), k.tens), k.hundreds);
+__attribute__((target("avx2"))) constexpr __m256i lanes256(uint64_t lane) {
+    auto v = static_cast<long long>(lane);
+    return __m256i{v, v, v, v};
 }
 
+constexpr Avx2Constants avx2_constants = {
+    // A digit is a byte that the bias takes below `below`: '0'..'9' in the
+    // columns, a blank in the first, and the zero after the copy.
+    lanes256(0x8050505050505060u), lanes256(0x818A8A8A8A8A8A81u), lanes256(0x0030302020202020u),
+    lanes256(0x2D2D2D2D2D2D2D2Du),
+    // A digit's value by its low four bits; a blank's and a '-''s are 0.
+    __m256i{0x0706050403020100, 0x0000000000000908, 0x0706050403020100, 0x0000000000000908},
+    // Columns 1..5: pairs 1, 10 1, 10 1, then 10000 100 1 (column 0 is
+    // never a digit).
+    lanes256(0x0000010A010A0100u), lanes256(0x0000000100642710u), lanes256(0x00007FFF00007FFFu),
+    lanes256(0x0000000100000001u), lanes256(~uint64_t{0})};
+
+// The shuffle that lays the fields at bytes 0 and `second` of a half into
+// its two lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i pair_lanes(char second) {
+    const char s = second;
+    return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, s, static_cast<char>(s + 1), static_cast<char>(s + 2),
+                         static_cast<char>(s + 3), static_cast<char>(s + 4), static_cast<char>(s + 5),
+                         static_cast<char>(s + 5), -1);
+}
+
+// The four fields that `shuffle` lays from the sixteen bytes at p (low half)
+// and q (high half): each field's magnitude in two 32-bit parts, the pair
+// of a field summing to it; `minus` has a bit for every '-' of the fields,
+// eight to a field; `good` has a byte of ones for every good column.
+struct Quad {
+    __m256i parts, minus_count, good;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Quad scan_quad(const Avx2Constants& k, __m256i x,
+                                                                     __m256i shuffle) {
+    __m256i placed = _mm256_shuffle_epi8(x, shuffle);
+    __m256i digit = _mm256_cmpgt_epi8(k.below, _mm256_add_epi8(placed, k.bias));
+    __m256i minus = _mm256_cmpeq_epi8(placed, k.minus);
+    __m256i next_digit = _mm256_srli_epi64(digit, 8);
+    __m256i good = _mm256_or_si256(_mm256_cmpeq_epi8(placed, k.blank),
+                                   _mm256_and_si256(next_digit, _mm256_or_si256(digit, minus)));
+    __m256i values = _mm256_shuffle_epi8(k.digit_values, placed);
+    return {_mm256_madd_epi16(_mm256_maddubs_epi16(values, k.tens), k.hundreds),
+            _mm256_sad_epu8(minus, _mm256_setzero_si256()), good};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i two_halves(const uint8_t* p, const uint8_t* q) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(q), reinterpret_cast<const __m128i*>(p));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i both_halves(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Two quads' eight fields, their parts summed in order: the values, with
+// `over` set where a magnitude is beyond 32767 (-32768 included: the
+// general scan reads it).
+__attribute__((target("avx2"), always_inline)) inline __m256i eight_values(const Avx2Constants& k,
+                                                                           const Quad& a, const Quad& b,
+                                                                           __m256i& over) {
+    __m256i magnitudes = _mm256_hadd_epi32(a.parts, b.parts);
+    over = _mm256_cmpgt_epi32(magnitudes, k.top);
+    return _mm256_sign_epi32(magnitudes,
+                             _mm256_sub_epi32(k.one, _mm256_hadd_epi32(a.minus_count, b.minus_count)));
+}
+
+// Every column good and no magnitude over.
+__attribute__((target("avx2"), always_inline)) inline bool all_good(const Avx2Constants& k, __m256i good,
+                                                                    __m256i over) {
+    return _mm256_testc_si256(_mm256_andnot_si256(over, good), k.ones);
+}
+
+// One line at p read into N words at `out` (32 bytes stored there).
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline bool line_avx2(const Avx2Constants& k, const uint8_t* p,
                                                                      uint8_t* out) {
-    // Fields 0..3, then 4..7; a line of six reads fields 4 and 5 twice.
-    __m256i g0, g1, m0, m1;
-    __m256i q0 = scan_quad(k, p, p + 12, k.lanes, g0, m0);
-    __m256i q1 = scan_quad(k, p + 24, N == 7 ? p + 36 : p + 24, k.lanes_tail, g1, m1);
-    __m256i values = _mm256_hadd_epi32(q0, q1);   // fields 0 1 4 5 | 2 3 6 7
-    // A field with a '-' negated, by arithmetic.
-    __m256i negative = _mm256_cmpgt_epi32(_mm256_hadd_epi32(m0, m1), _mm256_setzero_si256());
-    values = _mm256_sub_epi32(_mm256_xor_si256(values, negative), negative);
-    // Within 16 bits: the saturating pack then changes nothing.
-    __m256i inside =
-        _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_add_epi32(values, k.bias), 16), _mm256_setzero_si256());
-    if (!_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(g0, g1), inside), k.ones)) return false;
-    __m256i words = _mm256_permutevar8x32_epi32(_mm256_packs_epi32(values, values), k.order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(words));
+    const __m256i pairs = _mm256_broadcastsi128_si256(pair_lanes(6));
+    // Fields 0 1 | 4 5, then 2 3 | 6 and 6 again (or 2 3 again).
+    Quad a = scan_quad(k, two_halves(p, p + 24), pairs);
+    Quad b = N == 7 ? scan_quad(k, two_halves(p + 12, p + 36), _mm256_set_m128i(pair_lanes(0), pair_lanes(6)))
+                    : scan_quad(k, both_halves(p + 12), pairs);
+    __m256i over;
+    __m256i values = eight_values(k, a, b, over);   // 0 1 2 3 | 4 5 6 -
+    if (!all_good(k, _mm256_and_si256(a.good, b.good), over)) return false;
+    __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(values, values), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
     return true;
 }
 
-// scan_lines, with the target the line's instructions need.
+// Words of two pairs of summed quads, in the order of their fields when the
+// second pair's last two fields are repeats: a shuffle of 32-bit pairs of
+// words.
+__attribute__((target("avx2"), always_inline)) inline __m256i words_of_six_pairs(__m256i first,
+                                                                                 __m256i second) {
+    return _mm256_permutevar8x32_epi32(_mm256_packs_epi32(first, second),
+                                       _mm256_setr_epi32(0, 1, 4, 5, 2, 6, 3, 7));
+}
+
+// A block of lines at p, each ended by CR LF, read into their words at
+// `out` (up to 64 bytes stored there): four lines of seven, whose 28 fields
+// fill seven quads (a line's last field pairs with the next line's first),
+// or two lines of six, whose twelve fields fill three.
+template <int N>
+constexpr int block_lines = N == 7 ? 4 : 2;
+
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline bool block_avx2(const Avx2Constants& k,
+                                                                      const uint8_t* p, uint8_t* out) {
+    constexpr int line = 6 * N + 2;
+    const __m256i pairs = _mm256_broadcastsi128_si256(pair_lanes(6));
+    if constexpr (N == 7) {
+        // A0 A1 | A4 A5, A2 A3 | A6 B0, B1 B2 | B5 B6, B3 B4 | C0 C1, C2 C3 | C6 D0,
+        // C4 C5 | D1 D2, D3 D4 | D5 D6.
+        const __m256i across = _mm256_set_m128i(pair_lanes(8), pair_lanes(6));
+        const uint8_t *b = p + line, *c = b + line, *d = c + line;
+        Quad q0 = scan_quad(k, two_halves(p, p + 24), pairs);
+        Quad q1 = scan_quad(k, two_halves(p + 12, p + 36), across);
+        Quad q2 = scan_quad(k, two_halves(b + 6, b + 30), pairs);
+        Quad q3 = scan_quad(k, two_halves(b + 18, c), pairs);
+        Quad q4 = scan_quad(k, two_halves(c + 12, c + 36), across);
+        Quad q5 = scan_quad(k, two_halves(c + 24, d + 6), pairs);
+        Quad q6 = scan_quad(k, two_halves(d + 18, d + 30), pairs);
+        __m256i over[4];
+        __m256i v01 = eight_values(k, q0, q1, over[0]);   // A0 A1 A2 A3 | A4 A5 A6 B0
+        __m256i v23 = eight_values(k, q2, q3, over[1]);   // B1 B2 B3 B4 | B5 B6 C0 C1
+        __m256i v45 = eight_values(k, q4, q5, over[2]);   // C2 C3 C4 C5 | C6 D0 D1 D2
+        __m256i v66 = eight_values(k, q6, q6, over[3]);   // D3 D4 D3 D4 | D5 D6 D5 D6
+        __m256i good = _mm256_and_si256(
+            _mm256_and_si256(_mm256_and_si256(q0.good, q1.good), _mm256_and_si256(q2.good, q3.good)),
+            _mm256_and_si256(_mm256_and_si256(q4.good, q5.good), q6.good));
+        __m256i any_over =
+            _mm256_or_si256(_mm256_or_si256(over[0], over[1]), _mm256_or_si256(over[2], over[3]));
+        if (!all_good(k, good, any_over)) return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(v01, v23), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), words_of_six_pairs(v45, v66));
+    } else {
+        // A0 A1 | A4 A5, A2 A3 | B0 B1, B2 B3 | B4 B5.
+        Quad a = scan_quad(k, two_halves(p, p + 24), pairs);
+        Quad b = scan_quad(k, two_halves(p + 12, p + line), pairs);
+        Quad c = scan_quad(k, two_halves(p + line + 12, p + line + 24), pairs);
+        __m256i over, more_over;
+        __m256i first = eight_values(k, a, b, over);         // A0 A1 A2 A3 | A4 A5 B0 B1
+        __m256i second = eight_values(k, c, c, more_over);   // B2 B3 B2 B3 | B4 B5 B4 B5
+        __m256i good = _mm256_and_si256(_mm256_and_si256(a.good, b.good), c.good);
+        if (!all_good(k, good, _mm256_or_si256(over, more_over))) return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words_of_six_pairs(first, second));
+    }
+    return true;
+}
+
+// Every line of a block at p ended by CR LF.
+template <int N>
+inline bool block_lines_end(const uint8_t* p) {
+    for (int i = 0; i < block_lines<N>; ++i)
+        if (!ends_line(p + i * (6 * N + 2) + 6 * N)) return false;
+    return true;
+}
+
+// scan_lines, a block at a time while its lines are of the program's form;
+// the lines of a block that is not, and the last lines, one at a time.
 template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
-    Avx2Constants k = Avx2Constants::make<N>();
-    // Opaque to the compiler from here, so that it keeps them (in registers,
-    // or beside the loop) instead of making them again in every line.
-    for (__m256i* c : {&k.lanes, &k.lanes_tail, &k.zero_digit, &k.nine, &k.blank, &k.minus, &k.tens,
-                       &k.hundreds, &k.bias, &k.order, &k.ones})
-        __asm__("" : "+x"(*c));
-    size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / (6 * N + 2) + 1 : 0;
+    constexpr size_t line = 6 * N + 2, block = block_lines<N>;
+    const Avx2Constants& k = avx2_constants;
+    size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / line + 1 : 0;
     if (fit > most) fit = most;
     size_t lines = 0;
-    for (; lines < fit && ends_line(p + 6 * N); ++lines, p += 6 * N + 2, out += 2 * N)
+    for (; lines + block <= fit && block_lines_end<N>(p);
+         lines += block, p += block * line, out += block * 2 * N)
+        if (!block_avx2<N>(k, p, out)) break;
+    for (; lines < fit && ends_line(p + 6 * N); ++lines, p += line, out += 2 * N)
         if (!line_avx2<N>(k, p, out)) break;
     return lines;
 }
@@ -591,7 +690,7 @@ FieldFormatter chosen_formatter() {
 // Whole lines of the program's own form read in place as the file holds
 // them, fields and CR LF (the line end that "%*c" takes), while the input's
 // buffer holds them and the output's has room for their words (and the
-// scanner's sixteen bytes). No read meets the end or fails and no write is
+// scanner's 64 bytes). No read meets the end or fails and no write is
 // made, so neither file's indicators change. Stops, with nothing taken of
 // it, at a line that needs the general scan, which reads it translated.
 // How many lines.
@@ -602,9 +701,9 @@ size_t scan_records(DosFile* input, DosFile* output) {
     const uint8_t* start = dos_get_raw(input, &ready);
     // Room there now, with no flush: a write that could fail is the record
     // steps' to make. A binary output never translates its bytes.
-    if (ready == 0 || dos_put_free(output) < 16 || output->newline_out >= 0) return 0;
-    uint8_t* out = dos_put_room(output, 16);
-    size_t most = (dos_put_free(output) - 16) / (2 * N) + 1;
+    if (ready == 0 || dos_put_free(output) < 64 || output->newline_out >= 0) return 0;
+    uint8_t* out = dos_put_room(output, 64);
+    size_t most = (dos_put_free(output) - 64) / (2 * N) + 1;
     size_t lines = chosen->scan(start, start + ready, out, most, N);
     dos_raw_commit(input, lines * (6 * N + 2));
     dos_put_commit(output, lines * 2 * N);

@@ -4,7 +4,9 @@
 // child process (build/mxconv: the program's own translation over its DOS
 // streams), timed by its CPU time (user and system), which a loaded machine
 // disturbs far less than the wall clock; each figure is the median of its
-// runs.
+// runs. A translation and its floor run in turns, and the multiple is the
+// median of each turn's own: a machine that slows down or speeds up during
+// the run then moves both sides of a multiple alike.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -75,6 +77,29 @@ Measure median_of(int runs, const std::vector<std::string>& args, const std::str
     return all[all.size() / 2];
 }
 
+// `runs` turns of a translation and its I/O floor, each writing a new file:
+// the median time of each, and the median of the turns' multiples.
+struct Against {
+    Measure ours, floor;
+    double multiple;
+};
+
+Against against_floor(int runs, const std::vector<std::string>& ours, const std::string& ours_target,
+                      const std::vector<std::string>& floor, const std::string& floor_target) {
+    std::vector<Measure> a, b;
+    std::vector<double> multiples;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(median_of(1, ours, "", ours_target));
+        b.push_back(median_of(1, floor, "", floor_target));
+        multiples.push_back(a.back().seconds / b.back().seconds);
+    }
+    auto by_time = [](const Measure& x, const Measure& y) { return x.seconds < y.seconds; };
+    std::sort(a.begin(), a.end(), by_time);
+    std::sort(b.begin(), b.end(), by_time);
+    std::sort(multiples.begin(), multiples.end());
+    return {a[a.size() / 2], b[b.size() / 2], multiples[multiples.size() / 2]};
+}
+
 void make_binary(const std::string& name, long long bytes, uint32_t seed) {
     FILE* f = fopen(name.c_str(), "wb");
     std::mt19937 gen(seed);
@@ -125,19 +150,22 @@ int main(int argc, char** argv) {
                     floor = at("FLOOR.OUT");
         make_binary(binary, 64 * mib, k.values);
         long long in_bytes = file_size(binary);
-        Measure ours = median_of(5, {mxconv, "-q", "-f", k.to_text, binary, text}, "", text);
+        median_of(1, {mxconv, "-q", "-f", k.to_text, binary, text}, "", text);
         long long text_bytes = file_size(text);
+        Against to_text = against_floor(7, {mxconv, "-q", "-f", k.to_text, binary, text}, text,
+                                        {io_floor, binary, std::to_string(text_bytes), floor}, floor);
+        Measure ours = to_text.ours, floor_out = to_text.floor;
         Measure od =
             median_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values), binary},
                       at("OD.TXT"), at("OD.TXT"));
-        Measure floor_out = median_of(5, {io_floor, binary, std::to_string(text_bytes), floor}, "", floor);
-        Measure ours_back = median_of(5, {mxconv, "-q", "-f", k.to_binary, text, back}, "", back);
+        Against to_binary = against_floor(7, {mxconv, "-q", "-f", k.to_binary, text, back}, back,
+                                          {io_floor, text, std::to_string(in_bytes), floor}, floor);
+        Measure ours_back = to_binary.ours, floor_in = to_binary.floor;
         Measure scanf =
             median_of(3, {fscanf_loop, std::to_string(k.values), text, at("SCANF.BIN")}, "", at("SCANF.BIN"));
-        Measure floor_in = median_of(5, {io_floor, text, std::to_string(in_bytes), floor}, "", floor);
         bool same = file_size(back) == in_bytes && file_size(at("SCANF.BIN")) == in_bytes;
         double r1 = od.seconds / ours.seconds, r2 = scanf.seconds / ours_back.seconds;
-        double f1 = ours.seconds / floor_out.seconds, f2 = ours_back.seconds / floor_in.seconds;
+        double f1 = to_text.multiple, f2 = to_binary.multiple;
         printf(
             "%-10s binary->ASCII %7.1f MB/s   od -t d2 %6.1f MB/s   ratio %5.1fx (target >= 20x)   "
             "%4.2fx the I/O floor's %6.1f MB/s (target <= 1.3x)\n",

@@ -329,6 +329,44 @@ TEST_F(Translate, ScanAcrossTheBufferEndAsFscanfScans) {
     app_force_line_scanner(nullptr);
 }
 
+// A field not of the program's own form in every field of each of the
+// first lines, which the line readers take several at a time: read as the
+// plain path reads it, in records of both sizes, by every way of reading
+// a line.
+TEST_F(Translate, EveryFieldOfTheFirstLinesIsChecked) {
+    const char* const bad_fields[] = {"  1x23", " 32768", "  1 23", "   12-", "-    5"};
+    std::mt19937 gen(6);
+    for (int item : {2, 3}) {
+        int n = app_conversions[item].values;
+        std::vector<std::string> fields;
+        for (int i = 0; i < 9 * n; ++i) {
+            char field[8];
+            snprintf(field, sizeof field, "%6d", static_cast<int16_t>(gen()));
+            fields.push_back(field);
+        }
+        for (int at = 0; at < 8 * n; ++at)
+            for (const char* bad : bad_fields) {
+                std::string text;
+                for (int i = 0; i < 9 * n; ++i)
+                    text += (i == at ? bad : fields[i]) + (i % n == n - 1 ? "\r\n" : "");
+                write_file("IN", text);
+                Outcome plain = run_file(item, "IN", "OUT", app_translate_plain);
+                for (const char* const* scanner = app_line_scanners(); *scanner != nullptr; ++scanner) {
+                    ASSERT_TRUE(app_force_line_scanner(*scanner));
+                    Outcome fast = run_file(item, "IN", "OUT", app_translate);
+                    std::string where = std::string(*scanner) + ", item " + std::to_string(item) + ", line " +
+                                        std::to_string(at / n) + ", field " + std::to_string(at % n) + ", " +
+                                        bad;
+                    ASSERT_EQ(fast.output, plain.output) << where;
+                    ASSERT_EQ(fast.result, plain.result) << where;
+                    ASSERT_EQ(fast.bad.line, plain.bad.line) << where;
+                    ASSERT_EQ(fast.bad.column, plain.bad.column) << where;
+                }
+            }
+    }
+    app_force_line_scanner(nullptr);
+}
+
 // What the program writes reads back as the bytes it came from, less a
 // lone last byte.
 TEST_F(Translate, RoundTripOfEveryLength) {
