@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "app/converter.h"
 #include "platform/dos/dos_crt_buffers.h"
@@ -72,8 +73,8 @@ inline int16_t word_at(const uint8_t* p) {
 
 // Whole records formatted from `words` into `out` by a way that needs no
 // table, a number of records at a time: how many it formatted, at most
-// `records`. Each line ends in CR LF. It may look at four bytes past the
-// last record's words, and store up to sixteen past the last line.
+// `records`. Each line ends in CR LF. It looks at no byte past the last
+// record's words, and may store up to sixteen past the last line.
 using FieldFormatter = size_t (*)(const uint8_t* words, uint8_t* out, size_t records, int n);
 FieldFormatter chosen_formatter();
 
@@ -94,7 +95,7 @@ void format_records(DosFile* input, DosFile* output) {
     // The vector way first, while it has its slack; the table does the rest.
     if (FieldFormatter format = chosen_formatter(); format != nullptr && line == 6 * N + 2) {
         size_t room = dos_put_free(output), most = room >= line + 16 ? (room - 16) / line : 0;
-        size_t whole = ready >= 4 ? (ready - 4) / (2 * N) : 0;
+        size_t whole = ready / (2 * N);
         size_t done = format(words, out, whole < most ? whole : most, N);
         dos_get_commit(input, 2 * N * done);
         dos_put_commit(output, line * done);
@@ -534,113 +535,163 @@ size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 
 // ---- Binary to text with AVX2: fields formed arithmetically -----------------
 //
-// Two records a step, one in each half of the vectors, a value in each
-// 16-bit word: every step of the arithmetic serves fourteen values (or
-// twelve) at once, and no table is looked up (its half MiB does not stay
-// in the cache beside the buffers, and random values miss it at almost
-// every field). A field is three words of two characters: the sign's
-// column and the ten-thousands, the thousands and hundreds, the tens and
-// units; the words are then laid side by side.
+// Sixteen values a step, one in each 16-bit word of a vector, as the file
+// holds them whatever the records: every step of the arithmetic serves
+// sixteen values at once, and no table is looked up (its half MiB does not
+// stay in the cache beside the buffers, and random values miss it at
+// almost every field). A field is three words of two characters, the
+// later column in the low byte: the ten-thousands and the sign's column,
+// the hundreds and thousands, the units and tens; the words are then laid
+// side by side, eight bytes a field, and each pair of fields is put in
+// column order at six-byte steps, with the line end after a record's last.
+// Where the line ends fall among the steps repeats after lcm(16, N) values,
+// so the steps of one such round are written out each with its own places.
 
 #if defined(__x86_64__)
-// The constants of the formatting, made once for a run of records and kept
-// opaque to the compiler: it would otherwise make them again in every
-// record, and turn the multiplies by 100 into chains of shifts and adds.
-struct FieldConstants {
-    __m256i hundredth, hundredth_small, hundred, tenth, pair, sign, zero, blank, low, line_end, two, last,
-        t10000, t1000, t100, t10;
+// Where a round's fields go: for each step, the byte order of each of its
+// four vectors of field pairs, the places of its eight stores, and how far
+// the step moves the output.
+template <int N>
+struct FieldPlaces {
+    static constexpr int values = N == 7 ? 112 : 48;   // lcm(16, N)
+    static constexpr int steps = values / 16;
+    alignas(32) int8_t order[steps][4][32];
+    int store[steps][8];
+    int advance[steps];
+    constexpr FieldPlaces() : order{}, store{}, advance{} {
+        // The output column of value v: six a field, two more a line end.
+        auto place = [](int v) { return 6 * v + 2 * (v / N); };
+        auto ends = [](int v) { return v % N == N - 1; };
+        for (int s = 0; s < steps; ++s) {
+            for (int j = 0; j < 4; ++j)
+                for (int lane = 0; lane < 2; ++lane) {
+                    int first = 16 * s + 8 * lane + 2 * j;
+                    int8_t* o = order[s][j] + 16 * lane;
+                    int at = 0;
+                    for (int f = 0; f < 2; ++f) {
+                        // Column c of the field's eight bytes: the words hold
+                        // the later column of each pair in their low byte.
+                        for (int c = 0; c < 6; ++c) o[at++] = static_cast<int8_t>(8 * f + (c ^ 1));
+                        if (ends(first + f)) {
+                            o[at++] = static_cast<int8_t>(8 * f + 6);
+                            o[at++] = static_cast<int8_t>(8 * f + 7);
+                        }
+                    }
+                    while (at < 16) o[at++] = -1;
+                    store[s][4 * lane + j] = place(first) - place(16 * s);
+                }
+            advance[s] = place(16 * s + 16) - place(16 * s);
+        }
+    }
 };
 
-// The two characters of each number below 100, tens first: 256 n - 2559
-// (n / 10) puts n / 10 in the low byte and n % 10 in the high one.
-__attribute__((target("avx2"), always_inline)) inline __m256i digit_pair(const FieldConstants& k, __m256i n) {
-    return _mm256_sub_epi16(_mm256_slli_epi16(n, 8),
-                            _mm256_mullo_epi16(_mm256_mulhi_epu16(n, k.tenth), k.pair));
+template <int N>
+constexpr FieldPlaces<N> field_places{};
+
+// The constants of the formatting, made once for a run of records.
+struct FieldConstants {
+    __m256i tenth_wide, tenth, hundredth, times246, times2560, zero, digit, blank, minus, high, crlf;
+};
+
+// A word of two digits, the later one low: u + 256 t for t = q / 10 and
+// u = q - 10 t is q + 246 t - 2560 (t / 10).
+__attribute__((target("avx2"), always_inline)) inline __m256i digit_pair(const FieldConstants& k, __m256i q,
+                                                                         __m256i t, __m256i tt) {
+    return _mm256_sub_epi16(_mm256_add_epi16(q, _mm256_mullo_epi16(t, k.times246)),
+                            _mm256_mullo_epi16(tt, k.times2560));
 }
 
 // Two 16-bit masks as the low and the high byte of each word.
 __attribute__((target("avx2"), always_inline)) inline __m256i low_high(const FieldConstants& k, __m256i low,
                                                                        __m256i high) {
-    return _mm256_blendv_epi8(high, low, k.low);
+    return _mm256_blendv_epi8(low, high, k.high);
 }
 
-// A word of two columns as characters: the digits, a leading column a blank
-// ('0' less 16), and the last leading one the '-' of a negative value (' '
-// and 13).
+// A word of two columns: the digits; a column before the first digit a
+// blank, or the sign where the next column is no longer before it.
 __attribute__((target("avx2"), always_inline)) inline __m256i columns(const FieldConstants& k, __m256i digits,
                                                                       __m256i lead, __m256i next,
                                                                       __m256i sign) {
-    return _mm256_add_epi8(_mm256_sub_epi8(_mm256_add_epi8(digits, k.zero), _mm256_and_si256(lead, k.blank)),
-                           _mm256_and_si256(_mm256_andnot_si256(next, lead), sign));
+    return _mm256_blendv_epi8(digits, _mm256_blendv_epi8(sign, k.blank, next), lead);
+}
+
+// Each lane's bytes in the order given.
+__attribute__((target("avx2"), always_inline)) inline __m256i in_order(__m256i v, const int8_t* order) {
+    return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(order)));
+}
+
+// One step: the sixteen values at `words` as fields from `out` on.
+template <int N, int S>
+__attribute__((target("avx2"), always_inline)) inline void field_step(const FieldConstants& k,
+                                                                      const uint8_t* words, uint8_t* out) {
+    constexpr const FieldPlaces<N>& p = field_places<N>;
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    // The magnitude (-32768 gives 32768, unsigned) and the sign.
+    __m256i m = _mm256_abs_epi16(x);
+    __m256i negative = _mm256_cmpgt_epi16(k.zero, x);
+    // m / 10, / 100, / 1000 and / 10000 by multiplying, exact for 0..32768.
+    __m256i q1 = _mm256_srli_epi16(_mm256_mulhi_epu16(m, k.tenth_wide), 3);
+    __m256i q2 = _mm256_mulhi_epu16(q1, k.tenth);
+    __m256i q3 = _mm256_mulhi_epu16(q2, k.tenth);
+    __m256i q4 = _mm256_mulhi_epu16(q2, k.hundredth);
+    __m256i d10 = _mm256_add_epi16(digit_pair(k, m, q1, q2), k.digit);
+    __m256i d32 = _mm256_add_epi16(digit_pair(k, q2, q3, q4), k.digit);
+    __m256i d4 = _mm256_add_epi16(q4, k.digit);
+    // Columns before the first digit: the sign's column always, the next
+    // while m < 10000, and so on; the units' never. The last of them holds
+    // the sign, the others a blank.
+    __m256i lead1 = _mm256_cmpeq_epi16(q4, k.zero), lead2 = _mm256_cmpeq_epi16(q3, k.zero),
+            lead3 = _mm256_cmpeq_epi16(q2, k.zero), lead4 = _mm256_cmpeq_epi16(q1, k.zero);
+    __m256i sign = _mm256_or_si256(k.blank, _mm256_and_si256(negative, k.minus));
+    __m256i c0 = columns(k, d4, _mm256_or_si256(lead1, k.high), low_high(k, lead2, lead1), sign);
+    __m256i c1 = columns(k, d32, low_high(k, lead3, lead2), low_high(k, lead4, lead3), sign);
+    __m256i c2 = _mm256_blendv_epi8(d10, sign, _mm256_and_si256(lead4, k.high));
+    // Each field in a lane of eight bytes, the line end after it.
+    __m256i ab0 = _mm256_unpacklo_epi16(c0, c1), ab1 = _mm256_unpackhi_epi16(c0, c1);
+    __m256i cx0 = _mm256_unpacklo_epi16(c2, k.crlf), cx1 = _mm256_unpackhi_epi16(c2, k.crlf);
+    __m256i f0 = in_order(_mm256_unpacklo_epi32(ab0, cx0), p.order[S][0]),
+            f1 = in_order(_mm256_unpackhi_epi32(ab0, cx0), p.order[S][1]);
+    __m256i f2 = in_order(_mm256_unpacklo_epi32(ab1, cx1), p.order[S][2]),
+            f3 = in_order(_mm256_unpackhi_epi32(ab1, cx1), p.order[S][3]);
+    // In the order of the output, so that each store covers what the one
+    // before laid beyond its fields.
+    auto store = [&](int i, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p.store[S][i]), v);
+    };
+    store(0, _mm256_castsi256_si128(f0));
+    store(1, _mm256_castsi256_si128(f1));
+    store(2, _mm256_castsi256_si128(f2));
+    store(3, _mm256_castsi256_si128(f3));
+    store(4, _mm256_extracti128_si256(f0, 1));
+    store(5, _mm256_extracti128_si256(f1, 1));
+    store(6, _mm256_extracti128_si256(f2, 1));
+    store(7, _mm256_extracti128_si256(f3, 1));
+}
+
+template <int N, int... S>
+__attribute__((target("avx2"), always_inline)) inline void field_round(const FieldConstants& k,
+                                                                       const uint8_t* words, uint8_t* out,
+                                                                       std::integer_sequence<int, S...>) {
+    constexpr const FieldPlaces<N>& p = field_places<N>;
+    int at = 0;
+    ((field_step<N, S>(k, words + 32 * S, out + at), at += p.advance[S]), ...);
 }
 
 template <int N>
 __attribute__((target("avx2"))) size_t fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
-    constexpr size_t line = 6 * N + 2;
-    constexpr short end6 = N == 6 ? 0x0A0D : 0, end7 = N == 7 ? 0x0A0D : 0;
-    FieldConstants k = {_mm256_set1_epi16(5243), _mm256_set1_epi16(656), _mm256_set1_epi16(100),
-                        _mm256_set1_epi16(6554), _mm256_set1_epi16(2559), _mm256_set1_epi16(0x0D0D),
-                        _mm256_set1_epi8('0'), _mm256_set1_epi8(0x10), _mm256_set1_epi16(0x00FF),
-                        // The line end in the word after the last field's units.
-                        _mm256_setr_epi16(0, 0, 0, 0, 0, end6, end7, 0, 0, 0, 0, 0, 0, end6, end7, 0),
-                        // Two fields of eight bytes each to six-byte steps; the one that
-                        // ends the line keeps its line end.
-                        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1, 0, 1, 2, 3,
-                                         4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1),
-                        N == 7 ? _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1, 0,
-                                                  1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1)
-                               : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1, 0,
-                                                  1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, -1, -1),
-                        // Halved thresholds: 32768 is no signed word.
-                        _mm256_set1_epi16(5000), _mm256_set1_epi16(500), _mm256_set1_epi16(50),
-                        _mm256_set1_epi16(5)};
-    for (__m256i* c : {&k.hundredth, &k.hundredth_small, &k.hundred, &k.tenth, &k.pair, &k.sign, &k.zero,
-                       &k.blank, &k.low, &k.line_end, &k.two, &k.last, &k.t10000, &k.t1000, &k.t100, &k.t10})
-        __asm__("" : "+x"(*c));
-    size_t steps = records / 2;
-    for (size_t s = 0; s < steps; ++s, words += 4 * N, out += 2 * line) {
-        __m256i x = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(words + 2 * N),
-                                        reinterpret_cast<const __m128i*>(words));
-        // The magnitude (-32768 gives 32768, unsigned) and the sign.
-        __m256i m = _mm256_abs_epi16(x);
-        __m256i sign = _mm256_and_si256(_mm256_srai_epi16(x, 15), k.sign);
-        // m / 100 and m / 10000 by multiplying, exact for 0..32768.
-        __m256i h = _mm256_srli_epi16(_mm256_mulhi_epu16(m, k.hundredth), 3);
-        __m256i a = _mm256_mulhi_epu16(h, k.hundredth_small);
-        // Columns before the first digit: the first always, the second
-        // while m < 10000, and so on; the last never.
-        __m256i half = _mm256_srli_epi16(m, 1);
-        __m256i below10000 = _mm256_cmpgt_epi16(k.t10000, half),
-                below1000 = _mm256_cmpgt_epi16(k.t1000, half), below100 = _mm256_cmpgt_epi16(k.t100, half),
-                below10 = _mm256_cmpgt_epi16(k.t10, half);
-        // The words of sign and ten-thousands, thousands and hundreds, tens
-        // and units.
-        __m256i c0 = columns(k, _mm256_slli_epi16(a, 8), _mm256_or_si256(below10000, k.low),
-                             low_high(k, below10000, below1000), sign);
-        __m256i c1 = columns(k, digit_pair(k, _mm256_sub_epi16(h, _mm256_mullo_epi16(a, k.hundred))),
-                             low_high(k, below1000, below100), low_high(k, below100, below10), sign);
-        __m256i c2 = columns(k, digit_pair(k, _mm256_sub_epi16(m, _mm256_mullo_epi16(h, k.hundred))),
-                             _mm256_and_si256(below10, k.low), _mm256_setzero_si256(), sign);
-        // Each field in a lane of eight bytes, the line end after the last.
-        __m256i ab0 = _mm256_unpacklo_epi16(c0, c1), ab1 = _mm256_unpackhi_epi16(c0, c1);
-        __m256i cx0 = _mm256_unpacklo_epi16(c2, k.line_end), cx1 = _mm256_unpackhi_epi16(c2, k.line_end);
-        __m256i f0 = _mm256_shuffle_epi8(_mm256_unpacklo_epi32(ab0, cx0), k.two);
-        __m256i f1 = _mm256_shuffle_epi8(_mm256_unpackhi_epi32(ab0, cx0), k.two);
-        __m256i f2 = _mm256_shuffle_epi8(_mm256_unpacklo_epi32(ab1, cx1), N == 7 ? k.two : k.last);
-        __m256i f3 = _mm256_shuffle_epi8(_mm256_unpackhi_epi32(ab1, cx1), k.last);
-        // The first line's stores before the second's, which cover what the
-        // first line's last store lays beyond its end.
-        auto store = [](uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
-        store(out, _mm256_castsi256_si128(f0));
-        store(out + 12, _mm256_castsi256_si128(f1));
-        store(out + 24, _mm256_castsi256_si128(f2));
-        if (N == 7) store(out + 36, _mm256_castsi256_si128(f3));
-        store(out + line, _mm256_extracti128_si256(f0, 1));
-        store(out + line + 12, _mm256_extracti128_si256(f1, 1));
-        store(out + line + 24, _mm256_extracti128_si256(f2, 1));
-        if (N == 7) store(out + line + 36, _mm256_extracti128_si256(f3, 1));
-    }
-    return 2 * steps;
+    using Places = FieldPlaces<N>;
+    constexpr size_t round_records = Places::values / N, line = 6 * N + 2;
+    FieldConstants k = {_mm256_set1_epi16(-13107),   // 52429: m / 10 is (m * 52429) >> 19
+                        _mm256_set1_epi16(6554),   _mm256_set1_epi16(656), _mm256_set1_epi16(246),
+                        _mm256_set1_epi16(2560),   _mm256_setzero_si256(), _mm256_set1_epi8('0'),
+                        _mm256_set1_epi8(' '),     _mm256_set1_epi8('-'),  _mm256_set1_epi16(-256),
+                        _mm256_set1_epi16(0x0A0D)};
+    // Kept opaque, or the compiler turns the multiplies into shifts and adds.
+    __asm__("" : "+x"(k.times246), "+x"(k.times2560));
+    size_t rounds = records / round_records;
+    for (size_t r = 0; r < rounds; ++r, words += 2 * Places::values, out += round_records * line)
+        field_round<N>(k, words, out, std::make_integer_sequence<int, Places::steps>{});
+    return rounds * round_records;
 }
 
 size_t format_avx2(const uint8_t* words, uint8_t* out, size_t records, int n) {

@@ -138,27 +138,32 @@ TEST_F(Translate, TextToBinary) {
 
 // Every 16-bit value, against the C library's own "%6d", both ways, in
 // records of both kinds (which cross the streams' buffer ends anywhere),
-// by every way this machine runs.
+// by every way this machine runs; twice, from two first values, so that
+// every value also lies away from the buffers' ends, where whole records
+// are formatted in place.
 TEST_F(Translate, EveryValueAsPrintfWritesIt) {
     for (const char* const* way = app_line_scanners(); *way != nullptr; ++way)
-        for (int kind = 0; kind < 2; ++kind) {
-            ASSERT_TRUE(app_force_line_scanner(*way));
-            int n = app_conversions[kind].values;
-            std::string binary, text;
-            char field[16];
-            for (int v = -32768; v <= 32767; ++v) {
-                binary += static_cast<char>(v & 0xFF);
-                binary += static_cast<char>((v >> 8) & 0xFF);
-                snprintf(field, sizeof field, "%6d", v);
-                text += field;
-                if ((v + 32768) % n == n - 1) text += "\r\n";
+        for (int kind = 0; kind < 2; ++kind)
+            for (int first : {-32768, 1000}) {
+                ASSERT_TRUE(app_force_line_scanner(*way));
+                int n = app_conversions[kind].values;
+                std::string binary, text;
+                char field[16];
+                for (int i = 0; i < 65536; ++i) {
+                    int v = static_cast<int16_t>(first + i);
+                    binary += static_cast<char>(v & 0xFF);
+                    binary += static_cast<char>((v >> 8) & 0xFF);
+                    snprintf(field, sizeof field, "%6d", v);
+                    text += field;
+                    if (i % n == n - 1) text += "\r\n";
+                }
+                // 65536 values: a last short line's end, or the empty line after whole records.
+                text += "\r\n";
+                Outcome o = run(kind, binary);
+                EXPECT_EQ(o.output, text) << *way << ", kind " << kind << ", from " << first;
+                Outcome back = run(kind + 2, o.output);
+                EXPECT_EQ(back.output, binary) << *way << ", kind " << kind << ", from " << first;
             }
-            text += "\r\n";   // 65536 values: a last short line's end, or the empty line after whole records
-            Outcome o = run(kind, binary);
-            EXPECT_EQ(o.output, text) << *way << ", kind " << kind;
-            Outcome back = run(kind + 2, o.output);
-            EXPECT_EQ(back.output, binary) << *way << ", kind " << kind;
-        }
     app_force_line_scanner(nullptr);
 }
 
