@@ -393,8 +393,13 @@ __attribute__((target("avx2"), always_inline)) inline Quad scan_quad(const Avx2C
     __m256i good = _mm256_or_si256(_mm256_cmpeq_epi8(placed, k.blank),
                                    _mm256_and_si256(next_digit, _mm256_or_si256(digit, minus)));
     __m256i values = _mm256_shuffle_epi8(k.digit_values, placed);
-    return {_mm256_madd_epi16(_mm256_maddubs_epi16(values, k.tens), k.hundreds),
-            _mm256_sad_epu8(minus, _mm256_setzero_si256()), good};
+    Quad q = {_mm256_madd_epi16(_mm256_maddubs_epi16(values, k.tens), k.hundreds),
+              _mm256_sad_epu8(minus, _mm256_setzero_si256()), good};
+    // Finished here: left to itself the compiler computes every quad's
+    // columns first and their logic later, and keeps the columns on the
+    // stack in between.
+    __asm__("" : "+x"(q.parts), "+x"(q.minus_count), "+x"(q.good));
+    return q;
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i two_halves(const uint8_t* p, const uint8_t* q) {
@@ -440,6 +445,18 @@ __attribute__((target("avx2"), always_inline)) inline bool line_avx2(const Avx2C
     return true;
 }
 
+// eight_values of two quads, their good columns and overs kept in `good`
+// and `any_over`.
+__attribute__((target("avx2"), always_inline)) inline __m256i summed_pair(const Avx2Constants& k,
+                                                                          __m256i& good, __m256i& any_over,
+                                                                          const Quad& x, const Quad& y) {
+    __m256i over;
+    __m256i values = eight_values(k, x, y, over);
+    good = _mm256_and_si256(good, _mm256_and_si256(x.good, y.good));
+    any_over = _mm256_or_si256(any_over, over);
+    return values;
+}
+
 // Words of two pairs of summed quads, in the order of their fields when the
 // second pair's last two fields are repeats: a shuffle of 32-bit pairs of
 // words.
@@ -466,26 +483,25 @@ __attribute__((target("avx2"), always_inline)) inline bool block_avx2(const Avx2
         // C4 C5 | D1 D2, D3 D4 | D5 D6.
         const __m256i across = _mm256_set_m128i(pair_lanes(8), pair_lanes(6));
         const uint8_t *b = p + line, *c = b + line, *d = c + line;
-        Quad q0 = scan_quad(k, two_halves(p, p + 24), pairs);
-        Quad q1 = scan_quad(k, two_halves(p + 12, p + 36), across);
-        Quad q2 = scan_quad(k, two_halves(b + 6, b + 30), pairs);
-        Quad q3 = scan_quad(k, two_halves(b + 18, c), pairs);
-        Quad q4 = scan_quad(k, two_halves(c + 12, c + 36), across);
-        Quad q5 = scan_quad(k, two_halves(c + 24, d + 6), pairs);
-        Quad q6 = scan_quad(k, two_halves(d + 18, d + 30), pairs);
-        __m256i over[4];
-        __m256i v01 = eight_values(k, q0, q1, over[0]);   // A0 A1 A2 A3 | A4 A5 A6 B0
-        __m256i v23 = eight_values(k, q2, q3, over[1]);   // B1 B2 B3 B4 | B5 B6 C0 C1
-        __m256i v45 = eight_values(k, q4, q5, over[2]);   // C2 C3 C4 C5 | C6 D0 D1 D2
-        __m256i v66 = eight_values(k, q6, q6, over[3]);   // D3 D4 D3 D4 | D5 D6 D5 D6
-        __m256i good = _mm256_and_si256(
-            _mm256_and_si256(_mm256_and_si256(q0.good, q1.good), _mm256_and_si256(q2.good, q3.good)),
-            _mm256_and_si256(_mm256_and_si256(q4.good, q5.good), q6.good));
-        __m256i any_over =
-            _mm256_or_si256(_mm256_or_si256(over[0], over[1]), _mm256_or_si256(over[2], over[3]));
-        if (!all_good(k, good, any_over)) return false;
+        // Each pair of quads summed as soon as it is read, so that few
+        // vectors are live at once.
+        __m256i good = k.ones, any_over = _mm256_setzero_si256();
+        __m256i v01 = summed_pair(k, good, any_over,
+                                  scan_quad(k, two_halves(p, p + 24), pairs),   // A0 A1 A2 A3 | A4 A5 A6 B0
+                                  scan_quad(k, two_halves(p + 12, p + 36), across));
+        __m256i v23 = summed_pair(
+            k, good, any_over, scan_quad(k, two_halves(b + 6, b + 30), pairs),   // B1 B2 B3 B4 | B5 B6 C0 C1
+            scan_quad(k, two_halves(b + 18, c), pairs));
+        // Stored at once (a block refused leaves its words uncommitted).
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                             _mm256_permute4x64_epi64(_mm256_packs_epi32(v01, v23), 0xD8));
+        __m256i v45 =
+            summed_pair(k, good, any_over,
+                        scan_quad(k, two_halves(c + 12, c + 36), across),   // C2 C3 C4 C5 | C6 D0 D1 D2
+                        scan_quad(k, two_halves(c + 24, d + 6), pairs));
+        Quad q6 = scan_quad(k, two_halves(d + 18, d + 30), pairs);
+        __m256i v66 = summed_pair(k, good, any_over, q6, q6);   // D3 D4 D3 D4 | D5 D6 D5 D6
+        if (!all_good(k, good, any_over)) return false;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), words_of_six_pairs(v45, v66));
     } else {
         // A0 A1 | A4 A5, A2 A3 | B0 B1, B2 B3 | B4 B5.
@@ -516,7 +532,11 @@ template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
     constexpr size_t line = 6 * N + 2, block = block_lines<N>;
-    const Avx2Constants& k = avx2_constants;
+    // Through a pointer the compiler cannot see into, so that it reads the
+    // constants where they are instead of making them anew in registers.
+    const Avx2Constants* constants = &avx2_constants;
+    __asm__("" : "+r"(constants));
+    const Avx2Constants& k = *constants;
     size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / line + 1 : 0;
     if (fit > most) fit = most;
     size_t lines = 0;
