@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <utility>
 
 #include "app/converter.h"
 #include "platform/dos/dos_crt_buffers.h"
@@ -640,11 +639,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i in_order(__m256i v
     return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(order)));
 }
 
-// One step: the sixteen values at `words` as fields from `out` on.
-template <int N, int S>
-__attribute__((target("avx2"), always_inline)) inline void field_step(const FieldConstants& k,
-                                                                      const uint8_t* words, uint8_t* out) {
-    constexpr const FieldPlaces<N>& p = field_places<N>;
+// The three words of each of a step's sixteen fields.
+struct FieldWords {
+    __m256i c0, c1, c2;
+};
+
+// The fields of the sixteen values at `words`.
+__attribute__((target("avx2"), always_inline)) inline FieldWords field_words(const FieldConstants& k,
+                                                                             const uint8_t* words) {
     __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
     // The magnitude (-32768 gives 32768, unsigned) and the sign.
     __m256i m = _mm256_abs_epi16(x);
@@ -654,8 +656,9 @@ __attribute__((target("avx2"), always_inline)) inline void field_step(const Fiel
     __m256i q2 = _mm256_mulhi_epu16(q1, k.tenth);
     __m256i q3 = _mm256_mulhi_epu16(q2, k.tenth);
     __m256i q4 = _mm256_mulhi_epu16(q2, k.hundredth);
-    __m256i d10 = _mm256_add_epi16(digit_pair(k, m, q1, q2), k.digit);
-    __m256i d32 = _mm256_add_epi16(digit_pair(k, q2, q3, q4), k.digit);
+    // The digits as characters ('0' added first, off the longest chain).
+    __m256i d10 = digit_pair(k, _mm256_add_epi16(m, k.digit), q1, q2);
+    __m256i d32 = digit_pair(k, _mm256_add_epi16(q2, k.digit), q3, q4);
     __m256i d4 = _mm256_add_epi16(q4, k.digit);
     // Columns before the first digit: the sign's column always, the next
     // while m < 10000, and so on; the units' never. The last of them holds
@@ -663,12 +666,19 @@ __attribute__((target("avx2"), always_inline)) inline void field_step(const Fiel
     __m256i lead1 = _mm256_cmpeq_epi16(q4, k.zero), lead2 = _mm256_cmpeq_epi16(q3, k.zero),
             lead3 = _mm256_cmpeq_epi16(q2, k.zero), lead4 = _mm256_cmpeq_epi16(q1, k.zero);
     __m256i sign = _mm256_or_si256(k.blank, _mm256_and_si256(negative, k.minus));
-    __m256i c0 = columns(k, d4, _mm256_or_si256(lead1, k.high), low_high(k, lead2, lead1), sign);
-    __m256i c1 = columns(k, d32, low_high(k, lead3, lead2), low_high(k, lead4, lead3), sign);
-    __m256i c2 = _mm256_blendv_epi8(d10, sign, _mm256_and_si256(lead4, k.high));
+    return {columns(k, d4, _mm256_or_si256(lead1, k.high), low_high(k, lead2, lead1), sign),
+            columns(k, d32, low_high(k, lead3, lead2), low_high(k, lead4, lead3), sign),
+            _mm256_blendv_epi8(d10, sign, _mm256_and_si256(lead4, k.high))};
+}
+
+// Step S's fields laid out from `out` on.
+template <int N, int S>
+__attribute__((target("avx2"), always_inline)) inline void store_fields(const FieldConstants& k, FieldWords w,
+                                                                        uint8_t* out) {
+    constexpr const FieldPlaces<N>& p = field_places<N>;
     // Each field in a lane of eight bytes, the line end after it.
-    __m256i ab0 = _mm256_unpacklo_epi16(c0, c1), ab1 = _mm256_unpackhi_epi16(c0, c1);
-    __m256i cx0 = _mm256_unpacklo_epi16(c2, k.crlf), cx1 = _mm256_unpackhi_epi16(c2, k.crlf);
+    __m256i ab0 = _mm256_unpacklo_epi16(w.c0, w.c1), ab1 = _mm256_unpackhi_epi16(w.c0, w.c1);
+    __m256i cx0 = _mm256_unpacklo_epi16(w.c2, k.crlf), cx1 = _mm256_unpackhi_epi16(w.c2, k.crlf);
     __m256i f0 = in_order(_mm256_unpacklo_epi32(ab0, cx0), p.order[S][0]),
             f1 = in_order(_mm256_unpackhi_epi32(ab0, cx0), p.order[S][1]);
     __m256i f2 = in_order(_mm256_unpacklo_epi32(ab1, cx1), p.order[S][2]),
@@ -688,13 +698,21 @@ __attribute__((target("avx2"), always_inline)) inline void field_step(const Fiel
     store(7, _mm256_extracti128_si256(f3, 1));
 }
 
-template <int N, int... S>
-__attribute__((target("avx2"), always_inline)) inline void field_round(const FieldConstants& k,
+// Steps S on of a round, step S's words made. The next step's words are
+// made before this step's are laid out, so that the two long chains run
+// side by side: the processor finds too little of that by itself.
+template <int N, int S>
+__attribute__((target("avx2"), always_inline)) inline void field_steps(const FieldConstants& k,
                                                                        const uint8_t* words, uint8_t* out,
-                                                                       std::integer_sequence<int, S...>) {
+                                                                       FieldWords w) {
     constexpr const FieldPlaces<N>& p = field_places<N>;
-    int at = 0;
-    ((field_step<N, S>(k, words + 32 * S, out + at), at += p.advance[S]), ...);
+    if constexpr (S + 1 < FieldPlaces<N>::steps) {
+        FieldWords next = field_words(k, words + 32 * (S + 1));
+        store_fields<N, S>(k, w, out);
+        field_steps<N, S + 1>(k, words, out + p.advance[S], next);
+    } else {
+        store_fields<N, S>(k, w, out);
+    }
 }
 
 template <int N>
@@ -710,7 +728,7 @@ __attribute__((target("avx2"))) size_t fields_avx2(const uint8_t* words, uint8_t
     __asm__("" : "+x"(k.times246), "+x"(k.times2560));
     size_t rounds = records / round_records;
     for (size_t r = 0; r < rounds; ++r, words += 2 * Places::values, out += round_records * line)
-        field_round<N>(k, words, out, std::make_integer_sequence<int, Places::steps>{});
+        field_steps<N, 0>(k, words, out, field_words(k, words));
     return rounds * round_records;
 }
 
