@@ -153,8 +153,9 @@ void format_whole_records(const AppConversion& c, DosFile* input, DosFile* outpu
 // scan's to read. Bytes up to p + 6 * N + 10 may be looked at.
 //
 // A scanner takes as many whole lines as it can, at most `most`, from p
-// while `end` leaves that much to look at, each ended by CR LF as the file
-// holds it; how many.
+// to `end`, each ended by CR LF as the file holds it; how many. The last
+// line's look past `end` lies in the room a stream's buffer keeps there.
+static_assert(6 * 7 + 10 - (6 * 7 + 2) <= dos_look_past);
 using LineScanner = size_t (*)(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n);
 
 // CR LF at p, as one compare.
@@ -170,7 +171,7 @@ inline bool ends_line(const uint8_t* p) {
 template <int N, bool (*line)(const uint8_t*, uint8_t*)>
 __attribute__((always_inline)) inline size_t scan_lines(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                         size_t most) {
-    size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / (6 * N + 2) + 1 : 0;
+    size_t fit = static_cast<size_t>(end - p) / (6 * N + 2);
     if (fit > most) fit = most;
     size_t lines = 0;
     for (; lines < fit && ends_line(p + 6 * N); ++lines, p += 6 * N + 2, out += 2 * N)
@@ -536,7 +537,7 @@ __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_
     const Avx2Constants* constants = &avx2_constants;
     __asm__("" : "+r"(constants));
     const Avx2Constants& k = *constants;
-    size_t fit = end - p >= 6 * N + 10 ? static_cast<size_t>(end - p - (6 * N + 10)) / line + 1 : 0;
+    size_t fit = static_cast<size_t>(end - p) / line;
     if (fit > most) fit = most;
     size_t lines = 0;
     for (; lines + block <= fit && block_lines_end<N>(p);

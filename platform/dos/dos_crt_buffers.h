@@ -1,7 +1,7 @@
 // The streams' buffers opened to a translation that works on them in
 // place: whole records formatted straight into the output's buffer and
 // scanned straight from the input's. No C runtime offers this; only the
-// translation's fast path (and the runtime's own tests) include it. Bytes
+// translation's fast path, the runtime itself and its tests include it. Bytes
 // put or taken in place change neither indicator; only dos_put_room, when
 // it must flush first, writes to the file.
 #pragma once
@@ -72,6 +72,11 @@ inline const uint8_t* dos_get_ready(const DosFile* file, size_t* count) {
     return file->read_pos;
 }
 inline void dos_get_commit(DosFile* file, size_t count) { file->read_pos += count; }
+
+// A reader in place may look at this many bytes past those it was given
+// (without taking them): a stream's buffer has the room, and nothing there
+// but zeros or bytes read before.
+constexpr size_t dos_look_past = 16;
 
 // Text read as the file holds it: the bytes read and not yet translated,
 // when no translated byte waits before them (none otherwise, and none in

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/dos.h"
+#include "platform/dos/dos_crt_buffers.h"
 #include "platform/dos/dos_crt_internal.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/host_replace.h"
@@ -212,14 +213,18 @@ DosFile* free_stream() {
 
 HostReplacement& replacement_of(DosFile* f) { return replacing[f - streams]; }
 
+// The data, with room to look past its end (dos_look_past) and nothing
+// there but zeros or bytes read before.
 uint8_t* new_stream_buffer() {
-    void* block = ::operator new(data_alignment + stream_buffer, std::align_val_t{data_alignment},
-                                 std::nothrow);
-    return block ? static_cast<uint8_t*>(block) + data_alignment - 1 : nullptr;
+    constexpr size_t size = data_alignment + stream_buffer + dos_look_past;
+    void* block = ::operator new (size, std::align_val_t{data_alignment}, std::nothrow);
+    if (block == nullptr) return nullptr;
+    memset(block, 0, size);
+    return static_cast<uint8_t*>(block) + data_alignment - 1;
 }
 
 void delete_stream_buffer(uint8_t* buffer) {
-    ::operator delete(buffer + 1 - data_alignment, std::align_val_t{data_alignment});
+    ::operator delete (buffer + 1 - data_alignment, std::align_val_t{data_alignment});
 }
 
 // The stream `f` on the open handle: its buffer, translation and direction;
