@@ -71,10 +71,10 @@ inline int16_t word_at(const uint8_t* p) {
 }
 
 // Whole records formatted from `words` into `out` by a way that needs no
-// table, a number of records at a time: how many it formatted, at most
-// `records`. Each line ends in CR LF. It looks at no byte past the last
-// record's words, and may store up to sixteen past the last line.
-using FieldFormatter = size_t (*)(const uint8_t* words, uint8_t* out, size_t records, int n);
+// table: all `records` of them, each line ended by CR LF. It looks at no
+// byte past the last record's words, and may store up to sixteen past the
+// last line.
+using FieldFormatter = void (*)(const uint8_t* words, uint8_t* out, size_t records, int n);
 FieldFormatter chosen_formatter();
 
 // As many whole records as the input's buffer holds and the output's
@@ -91,25 +91,35 @@ void format_records(DosFile* input, DosFile* output) {
     // binary mode with the LF alone.
     uint8_t line_end[2];
     size_t line = 6 * N + dos_line_end(output, line_end);
-    // The vector way first, while it has its slack; the table does the rest.
-    if (FieldFormatter format = chosen_formatter(); format != nullptr && line == 6 * N + 2) {
+    // The vector way where the machine has one and lines end in CR LF, and
+    // then the table is never made; the table otherwise.
+    FieldFormatter vector = line == 6 * N + 2 ? chosen_formatter() : nullptr;
+    if (vector != nullptr) {
+        // In place while it has its slack.
         size_t room = dos_put_free(output), most = room >= line + 16 ? (room - 16) / line : 0;
-        size_t whole = ready / (2 * N);
-        size_t done = format(words, out, whole < most ? whole : most, N);
+        size_t whole = ready / (2 * N), done = whole < most ? whole : most;
+        vector(words, out, done, N);
         dos_get_commit(input, 2 * N * done);
         dos_put_commit(output, line * done);
         words += 2 * N * done;
         out += line * done;
         ready -= 2 * N * done;
     }
-    const uint64_t* entry = field_table().entry;
+    const uint64_t* entry = vector == nullptr ? field_table().entry : nullptr;
     size_t records = ready / (2 * N), fit = dos_put_free(output) / line_room(N);
     if (fit < records) records = fit;
+    // A line at `at`, and at most its room.
     auto format = [&](uint8_t* at) {
+        if (vector != nullptr) {
+            uint8_t lines[6 * N + 2 + 16];
+            vector(words, lines, 1, N);
+            memcpy(at, lines, 6 * N + 2);
+        } else {
 #pragma GCC unroll 8
-        for (int i = 0; i < N; ++i)
-            memcpy(at + 6 * i, &entry[static_cast<uint16_t>(word_at(words + 2 * i))], 8);
-        if (line_end[0] == '\n') at[6 * N] = '\n';
+            for (int i = 0; i < N; ++i)
+                memcpy(at + 6 * i, &entry[static_cast<uint16_t>(word_at(words + 2 * i))], 8);
+            if (line_end[0] == '\n') at[6 * N] = '\n';
+        }
         words += 2 * N;
     };
     uint8_t* p = out;
@@ -717,7 +727,7 @@ __attribute__((target("avx2"), always_inline)) inline void field_steps(const Fie
 }
 
 template <int N>
-__attribute__((target("avx2"))) size_t fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
+__attribute__((target("avx2"))) void fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
     using Places = FieldPlaces<N>;
     constexpr size_t round_records = Places::values / N, line = 6 * N + 2;
     FieldConstants k = {_mm256_set1_epi16(-13107),   // 52429: m / 10 is (m * 52429) >> 19
@@ -730,11 +740,21 @@ __attribute__((target("avx2"))) size_t fields_avx2(const uint8_t* words, uint8_t
     size_t rounds = records / round_records;
     for (size_t r = 0; r < rounds; ++r, words += 2 * Places::values, out += round_records * line)
         field_steps<N, 0>(k, words, out, field_words(k, words));
-    return rounds * round_records;
+    // The records short of a round: a round of their words and zeros, laid
+    // out aside.
+    if (size_t rest = records - rounds * round_records; rest > 0) {
+        uint8_t some[2 * Places::values] = {}, lines[round_records * line + 16];
+        memcpy(some, words, 2 * N * rest);
+        field_steps<N, 0>(k, some, lines, field_words(k, some));
+        memcpy(out, lines, rest * line);
+    }
 }
 
-size_t format_avx2(const uint8_t* words, uint8_t* out, size_t records, int n) {
-    return n == 7 ? fields_avx2<7>(words, out, records) : fields_avx2<6>(words, out, records);
+void format_avx2(const uint8_t* words, uint8_t* out, size_t records, int n) {
+    if (n == 7)
+        fields_avx2<7>(words, out, records);
+    else
+        fields_avx2<6>(words, out, records);
 }
 #endif
 
