@@ -344,8 +344,8 @@ size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 
 // With AVX2: four fields a vector, a pair in each half, moved into lanes
 // of their own by one shuffle, their digits combined by the byte and word
-// multiply-adds that SSE2 lacks; two lines a step, so that a line of six
-// takes one and a half vectors rather than two.
+// multiply-adds that SSE2 lacks; a block of lines a step (four of seven,
+// two of six), so that only a block's last vector holds repeated fields.
 //
 // A field lies in a 64-bit lane as its six columns, its last column again
 // and a zero. One rule then checks every column: a column is good when it
@@ -354,8 +354,6 @@ size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 // first column only a blank counts as a digit, so a real digit there is
 // refused; in the last column and its copy "blank" is '0', so a blank
 // there is refused; the zero after them counts as a digit.
-// Kept in memory and read there by each instruction that needs one: made
-// in registers they crowd out the line's own vectors.
 struct Avx2Constants {
     __m256i bias, below, blank, minus, digit_values, tens, hundreds, top, one, ones;
 };
@@ -388,8 +386,8 @@ __attribute__((target("avx2"), always_inline)) inline __m128i pair_lanes(char se
 
 // The four fields that `shuffle` lays from the sixteen bytes at p (low half)
 // and q (high half): each field's magnitude in two 32-bit parts, the pair
-// of a field summing to it; `minus` has a bit for every '-' of the fields,
-// eight to a field; `good` has a byte of ones for every good column.
+// of a field summing to it; in `minus_count` its count of '-' (times 255)
+// likewise; `good` has a byte of ones for every good column.
 struct Quad {
     __m256i parts, minus_count, good;
 };
@@ -422,7 +420,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i both_halves(const 
 
 // Two quads' eight fields, their parts summed in order: the values, with
 // `over` set where a magnitude is beyond 32767 (-32768 included: the
-// general scan reads it).
+// general scan reads it). A field with its '-' has the count 255, which
+// makes the factor 1 - 255 negative; one without keeps the factor 1.
 __attribute__((target("avx2"), always_inline)) inline __m256i eight_values(const Avx2Constants& k,
                                                                            const Quad& a, const Quad& b,
                                                                            __m256i& over) {
@@ -542,8 +541,9 @@ template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
     constexpr size_t line = 6 * N + 2, block = block_lines<N>;
-    // Through a pointer the compiler cannot see into, so that it reads the
-    // constants where they are instead of making them anew in registers.
+    // Through a pointer the compiler cannot see into, so that each
+    // instruction reads its constant where it lies: made anew in registers,
+    // the constants crowd out the lines' own vectors.
     const Avx2Constants* constants = &avx2_constants;
     __asm__("" : "+r"(constants));
     const Avx2Constants& k = *constants;
