@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 
 #include "app/converter.h"
 #include "platform/dos/dos_crt_buffers.h"
@@ -583,7 +584,7 @@ size_t scan_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
 // the step moves the output.
 template <int N>
 struct FieldPlaces {
-    static constexpr int values = N == 7 ? 112 : 48;   // lcm(16, N)
+    static constexpr int values = std::lcm(16, N);
     static constexpr int steps = values / 16;
     alignas(32) int8_t order[steps][4][32];
     int store[steps][8];
@@ -623,8 +624,8 @@ struct FieldConstants {
     __m256i tenth_wide, tenth, hundredth, times246, times2560, zero, digit, blank, minus, high, crlf;
 };
 
-// A word of two digits, the later one low: u + 256 t for t = q / 10 and
-// u = q - 10 t is q + 246 t - 2560 (t / 10).
+// The last two digits of q as a word, the later one low: with t = q / 10
+// and tt = t / 10, (q - 10 t) + 256 (t - 10 tt) is q + 246 t - 2560 tt.
 __attribute__((target("avx2"), always_inline)) inline __m256i digit_pair(const FieldConstants& k, __m256i q,
                                                                          __m256i t, __m256i tt) {
     return _mm256_sub_epi16(_mm256_add_epi16(q, _mm256_mullo_epi16(t, k.times246)),
@@ -676,6 +677,7 @@ __attribute__((target("avx2"), always_inline)) inline FieldWords field_words(con
     // the sign, the others a blank.
     __m256i lead1 = _mm256_cmpeq_epi16(q4, k.zero), lead2 = _mm256_cmpeq_epi16(q3, k.zero),
             lead3 = _mm256_cmpeq_epi16(q2, k.zero), lead4 = _mm256_cmpeq_epi16(q1, k.zero);
+    // ' ' or '-', whose bits hold those of ' '.
     __m256i sign = _mm256_or_si256(k.blank, _mm256_and_si256(negative, k.minus));
     return {columns(k, d4, _mm256_or_si256(lead1, k.high), low_high(k, lead2, lead1), sign),
             columns(k, d32, low_high(k, lead3, lead2), low_high(k, lead4, lead3), sign),
