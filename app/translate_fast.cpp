@@ -711,25 +711,30 @@ __attribute__((target("avx2"), always_inline)) inline void store_fields(const Fi
     store(7, _mm256_extracti128_si256(f3, 1));
 }
 
-// Steps S on of a round, step S's words made. The next step's words are
-// made before this step's are laid out, so that the two long chains run
-// side by side: the processor finds too little of that by itself.
+// Steps S on of a round, step S's words made; the words of the next
+// round's first step, if `more`. The next step's words are made before
+// this step's are laid out, so that the two long chains run side by side:
+// the processor finds too little of that by itself.
 template <int N, int S>
-__attribute__((target("avx2"), always_inline)) inline void field_steps(const FieldConstants& k,
-                                                                       const uint8_t* words, uint8_t* out,
-                                                                       FieldWords w) {
+__attribute__((target("avx2"), always_inline)) inline FieldWords field_steps(const FieldConstants& k,
+                                                                             const uint8_t* words,
+                                                                             uint8_t* out, FieldWords w,
+                                                                             bool more) {
     constexpr const FieldPlaces<N>& p = field_places<N>;
     if constexpr (S + 1 < FieldPlaces<N>::steps) {
         FieldWords next = field_words(k, words + 32 * (S + 1));
         store_fields<N, S>(k, w, out);
-        field_steps<N, S + 1>(k, words, out + p.advance[S], next);
+        return field_steps<N, S + 1>(k, words, out + p.advance[S], next, more);
     } else {
+        FieldWords next = more ? field_words(k, words + 32 * (S + 1)) : w;
         store_fields<N, S>(k, w, out);
+        return next;
     }
 }
 
+// Whole rounds of records.
 template <int N>
-__attribute__((target("avx2"))) void fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
+__attribute__((target("avx2"))) void field_rounds(const uint8_t* words, uint8_t* out, size_t rounds) {
     using Places = FieldPlaces<N>;
     constexpr size_t round_records = Places::values / N, line = 6 * N + 2;
     FieldConstants k = {_mm256_set1_epi16(-13107),   // 52429: m / 10 is (m * 52429) >> 19
@@ -739,16 +744,24 @@ __attribute__((target("avx2"))) void fields_avx2(const uint8_t* words, uint8_t* 
                         _mm256_set1_epi16(0x0A0D)};
     // Kept opaque, or the compiler turns the multiplies into shifts and adds.
     __asm__("" : "+x"(k.times246), "+x"(k.times2560));
-    size_t rounds = records / round_records;
+    FieldWords w = rounds > 0 ? field_words(k, words) : FieldWords{};
     for (size_t r = 0; r < rounds; ++r, words += 2 * Places::values, out += round_records * line)
-        field_steps<N, 0>(k, words, out, field_words(k, words));
+        w = field_steps<N, 0>(k, words, out, w, r + 1 < rounds);
+}
+
+template <int N>
+void fields_avx2(const uint8_t* words, uint8_t* out, size_t records) {
+    using Places = FieldPlaces<N>;
+    constexpr size_t round_records = Places::values / N, line = 6 * N + 2;
+    size_t rounds = records / round_records;
+    field_rounds<N>(words, out, rounds);
     // The records short of a round: a round of their words and zeros, laid
     // out aside.
     if (size_t rest = records - rounds * round_records; rest > 0) {
         uint8_t some[2 * Places::values] = {}, lines[round_records * line + 16];
-        memcpy(some, words, 2 * N * rest);
-        field_steps<N, 0>(k, some, lines, field_words(k, some));
-        memcpy(out, lines, rest * line);
+        memcpy(some, words + 2 * N * round_records * rounds, 2 * N * rest);
+        field_rounds<N>(some, lines, 1);
+        memcpy(out + line * round_records * rounds, lines, rest * line);
     }
 }
 
