@@ -343,6 +343,98 @@ size_t scan_sse2(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most
                   : scan_lines<6, line_vectors<6>>(p, end, out, most);
 }
 
+// With SSSE3: the AVX2 way at half the width, two fields a vector, a line
+// at a time (SSSE3 brings the byte shuffle, the byte multiply-add, the
+// horizontal add and the sign that the AVX2 way rests on).
+struct Ssse3Constants {
+    __m128i bias, below, blank, minus, digit_values, tens, hundreds, top, one;
+};
+
+__attribute__((target("ssse3"))) constexpr __m128i lanes128(uint64_t lane) {
+    auto v = static_cast<long long>(lane);
+    return __m128i{v, v};
+}
+
+// The AVX2 way's constants, lane for lane.
+constexpr Ssse3Constants ssse3_constants = {lanes128(0x8050505050505060u),
+                                            lanes128(0x818A8A8A8A8A8A81u),
+                                            lanes128(0x0030302020202020u),
+                                            lanes128(0x2D2D2D2D2D2D2D2Du),
+                                            __m128i{0x0706050403020100, 0x0000000000000908},
+                                            lanes128(0x0000010A010A0100u),
+                                            lanes128(0x0000000100642710u),
+                                            lanes128(0x00007FFF00007FFFu),
+                                            lanes128(0x0000000100000001u)};
+
+struct Pair {
+    __m128i parts, minus_count, good;
+};
+
+// The two fields that `shuffle` lays from the sixteen bytes at p, as
+// scan_quad reads four.
+__attribute__((target("ssse3"), always_inline)) inline Pair scan_pair_ssse3(const Ssse3Constants& k,
+                                                                            const uint8_t* p,
+                                                                            __m128i shuffle) {
+    __m128i placed = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shuffle);
+    __m128i digit = _mm_cmpgt_epi8(k.below, _mm_add_epi8(placed, k.bias));
+    __m128i minus = _mm_cmpeq_epi8(placed, k.minus);
+    __m128i next_digit = _mm_srli_epi64(digit, 8);
+    __m128i good =
+        _mm_or_si128(_mm_cmpeq_epi8(placed, k.blank), _mm_and_si128(next_digit, _mm_or_si128(digit, minus)));
+    __m128i values = _mm_shuffle_epi8(k.digit_values, placed);
+    return {_mm_madd_epi16(_mm_maddubs_epi16(values, k.tens), k.hundreds),
+            _mm_sad_epu8(minus, _mm_setzero_si128()), good};
+}
+
+// Two pairs' four fields summed in order and signed, as eight_values sums
+// eight.
+__attribute__((target("ssse3"), always_inline)) inline __m128i four_values(const Ssse3Constants& k,
+                                                                           const Pair& a, const Pair& b,
+                                                                           __m128i& over) {
+    __m128i magnitudes = _mm_hadd_epi32(a.parts, b.parts);
+    over = _mm_cmpgt_epi32(magnitudes, k.top);
+    return _mm_sign_epi32(magnitudes, _mm_sub_epi32(k.one, _mm_hadd_epi32(a.minus_count, b.minus_count)));
+}
+
+template <int N>
+__attribute__((target("ssse3"), always_inline)) inline bool line_ssse3(const Ssse3Constants& k,
+                                                                       const uint8_t* p, uint8_t* out) {
+    const __m128i pairs = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, 6, 7, 8, 9, 10, 11, 11, -1);
+    const __m128i twice = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 5, -1, 0, 1, 2, 3, 4, 5, 5, -1);
+    // Fields 0 1, 2 3, 4 5, and 6 twice (or 4 5 again).
+    Pair a = scan_pair_ssse3(k, p, pairs), b = scan_pair_ssse3(k, p + 12, pairs);
+    Pair c = scan_pair_ssse3(k, p + 24, pairs);
+    Pair d = N == 7 ? scan_pair_ssse3(k, p + 36, twice) : c;
+    __m128i over, more_over;
+    __m128i low = four_values(k, a, b, over), high = four_values(k, c, d, more_over);
+    __m128i good =
+        _mm_andnot_si128(_mm_or_si128(over, more_over),
+                         _mm_and_si128(_mm_and_si128(a.good, b.good), _mm_and_si128(c.good, d.good)));
+    if (_mm_movemask_epi8(good) != 0xFFFF) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(low, high));
+    return true;
+}
+
+// scan_lines, with the target the line's instructions need.
+template <int N>
+__attribute__((target("ssse3"))) size_t lines_ssse3(const uint8_t* p, const uint8_t* end, uint8_t* out,
+                                                    size_t most) {
+    // Read where they lie, as lines_avx2 reads its own.
+    const Ssse3Constants* constants = &ssse3_constants;
+    __asm__("" : "+r"(constants));
+    const Ssse3Constants& k = *constants;
+    size_t fit = static_cast<size_t>(end - p) / (6 * N + 2);
+    if (fit > most) fit = most;
+    size_t lines = 0;
+    for (; lines < fit && ends_line(p + 6 * N); ++lines, p += 6 * N + 2, out += 2 * N)
+        if (!line_ssse3<N>(k, p, out)) break;
+    return lines;
+}
+
+size_t scan_ssse3(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n) {
+    return n == 7 ? lines_ssse3<7>(p, end, out, most) : lines_ssse3<6>(p, end, out, most);
+}
+
 // With AVX2: four fields a vector, a pair in each half, moved into lanes
 // of their own by one shuffle, their digits combined by the byte and word
 // multiply-adds that SSE2 lacks; a block of lines a step (four of seven,
@@ -787,12 +879,14 @@ struct Scanner {
 bool always() { return true; }
 #if defined(__x86_64__)
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
 #endif
 
 // The best first.
 const Scanner scanners[] = {
 #if defined(__x86_64__)
     {"avx2", scan_avx2, format_avx2, has_avx2},
+    {"ssse3", scan_ssse3, nullptr, has_ssse3},
     {"sse2", scan_sse2, nullptr, always},
 #endif
     {"portable", scan_portable, nullptr, always},
