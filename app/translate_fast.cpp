@@ -159,14 +159,15 @@ void format_whole_records(const AppConversion& c, DosFile* input, DosFile* outpu
 // the sign first; the value within -32768..32767. The general scan reads
 // such a line field by field as exactly these values, since each field
 // starts with a blank or '-', which ends the number before it. A scanner
-// reads the N fields at p as N little-endian words at `out` (up to 64 bytes
-// stored there), or says false for anything else, which is the general
-// scan's to read. Bytes up to p + 6 * N + 10 may be looked at.
+// reads the N fields at p as N little-endian words at `out`, or says false
+// for anything else, which is the general scan's to read. Bytes up to p +
+// 6 * N + 10 may be looked at, and up to 20 bytes stored past the words.
 //
 // A scanner takes as many whole lines as it can, at most `most`, from p
-// to `end`, each ended by CR LF as the file holds it; how many. The last
-// line's look past `end` lies in the room a stream's buffer keeps there.
-static_assert(6 * 7 + 10 - (6 * 7 + 2) <= dos_look_past);
+// to `end`, each ended by CR LF as the file holds it; how many. What the
+// last line looks at past `end`, and stores past its words, lies in the
+// slack that a stream's buffer keeps.
+static_assert(6 * 7 + 10 - (6 * 7 + 2) <= dos_buffer_slack && 20 <= dos_buffer_slack);
 using LineScanner = size_t (*)(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t most, int n);
 
 // CR LF at p, as one compare.
@@ -569,7 +570,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i words_of_six_pairs
 }
 
 // A block of lines at p, each ended by CR LF, read into their words at
-// `out` (up to 64 bytes stored there): four lines of seven, whose 28 fields
+// `out` (64 bytes stored there): four lines of seven, whose 28 fields
 // fill seven quads (a line's last field pairs with the next line's first),
 // or two lines of six, whose twelve fields fill three.
 template <int N>
@@ -908,8 +909,7 @@ FieldFormatter chosen_formatter() {
 
 // Whole lines of the program's own form read in place as the file holds
 // them, fields and CR LF (the line end that "%*c" takes), while the input's
-// buffer holds them and the output's has room for their words (and the
-// scanner's 64 bytes). No read meets the end or fails and no write is
+// buffer holds them and the output's has room for their words. No read meets the end or fails and no write is
 // made, so neither file's indicators change. Stops, with nothing taken of
 // it, at a line that needs the general scan, which reads it translated.
 // How many lines.
@@ -920,9 +920,9 @@ size_t scan_records(DosFile* input, DosFile* output) {
     const uint8_t* start = dos_get_raw(input, &ready);
     // Room there now, with no flush: a write that could fail is the record
     // steps' to make. A binary output never translates its bytes.
-    if (ready == 0 || dos_put_free(output) < 64 || output->newline_out >= 0) return 0;
-    uint8_t* out = dos_put_room(output, 64);
-    size_t most = (dos_put_free(output) - 64) / (2 * N) + 1;
+    size_t most = dos_put_free(output) / (2 * N);
+    if (ready == 0 || most == 0 || output->newline_out >= 0) return 0;
+    uint8_t* out = dos_put_room(output, 2 * N);
     size_t lines = chosen->scan(start, start + ready, out, most, N);
     dos_raw_commit(input, lines * (6 * N + 2));
     dos_put_commit(output, lines * 2 * N);

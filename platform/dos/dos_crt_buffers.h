@@ -74,9 +74,10 @@ inline const uint8_t* dos_get_ready(const DosFile* file, size_t* count) {
 inline void dos_get_commit(DosFile* file, size_t count) { file->read_pos += count; }
 
 // A reader in place may look at this many bytes past those it was given
-// (without taking them): a stream's buffer has the room, and nothing there
-// but zeros or bytes read before.
-constexpr size_t dos_look_past = 16;
+// (without taking them), and a writer in place may store as many past the
+// room it was given (to be written over, or never written): a stream's
+// buffer has them, with nothing there but zeros or bytes read before.
+constexpr size_t dos_buffer_slack = 32;
 
 // Text read as the file holds it: the bytes read and not yet translated,
 // when no translated byte waits before them (none otherwise, and none in

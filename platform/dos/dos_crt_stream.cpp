@@ -213,10 +213,10 @@ DosFile* free_stream() {
 
 HostReplacement& replacement_of(DosFile* f) { return replacing[f - streams]; }
 
-// The data, with room to look past its end (dos_look_past) and nothing
+// The data, with room to look past its end (dos_buffer_slack) and nothing
 // there but zeros or bytes read before.
 uint8_t* new_stream_buffer() {
-    constexpr size_t size = data_alignment + stream_buffer + dos_look_past;
+    constexpr size_t size = data_alignment + stream_buffer + dos_buffer_slack;
     void* block = ::operator new (size, std::align_val_t{data_alignment}, std::nothrow);
     if (block == nullptr) return nullptr;
     memset(block, 0, size);
