@@ -438,8 +438,8 @@ size_t scan_ssse3(const uint8_t* p, const uint8_t* end, uint8_t* out, size_t mos
 
 // With AVX2: four fields a vector, a pair in each half, moved into lanes
 // of their own by one shuffle, their digits combined by the byte and word
-// multiply-adds that SSE2 lacks; a block of lines a step (four of seven,
-// two of six), so that only a block's last vector holds repeated fields.
+// multiply-adds that SSE2 lacks; a block of four lines a step, so that
+// few vectors hold repeated fields.
 //
 // A field lies in a 64-bit lane as its six columns, its last column again
 // and a zero. One rule then checks every column: a column is good when it
@@ -569,12 +569,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i words_of_six_pairs
                                        _mm256_setr_epi32(0, 1, 4, 5, 2, 6, 3, 7));
 }
 
-// A block of lines at p, each ended by CR LF, read into their words at
-// `out` (64 bytes stored there): four lines of seven, whose 28 fields
-// fill seven quads (a line's last field pairs with the next line's first),
-// or two lines of six, whose twelve fields fill three.
-template <int N>
-constexpr int block_lines = N == 7 ? 4 : 2;
+// A block of four lines at p, each ended by CR LF, read into their words
+// at `out` (64 bytes stored there). A line's last field pairs with the
+// next line's first: the 28 fields of lines of seven fill seven quads, the
+// 24 of lines of six fill six.
+constexpr int block_lines = 4;
 
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline bool block_avx2(const Avx2Constants& k,
@@ -607,16 +606,24 @@ __attribute__((target("avx2"), always_inline)) inline bool block_avx2(const Avx2
         if (!all_good(k, good, any_over)) return false;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), words_of_six_pairs(v45, v66));
     } else {
-        // A0 A1 | A4 A5, A2 A3 | B0 B1, B2 B3 | B4 B5.
-        Quad a = scan_quad(k, two_halves(p, p + 24), pairs);
-        Quad b = scan_quad(k, two_halves(p + 12, p + line), pairs);
-        Quad c = scan_quad(k, two_halves(p + line + 12, p + line + 24), pairs);
-        __m256i over, more_over;
-        __m256i first = eight_values(k, a, b, over);         // A0 A1 A2 A3 | A4 A5 B0 B1
-        __m256i second = eight_values(k, c, c, more_over);   // B2 B3 B2 B3 | B4 B5 B4 B5
-        __m256i good = _mm256_and_si256(_mm256_and_si256(a.good, b.good), c.good);
-        if (!all_good(k, good, _mm256_or_si256(over, more_over))) return false;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words_of_six_pairs(first, second));
+        // A0 A1 | A4 A5, A2 A3 | B0 B1, B2 B3 | C0 C1, B4 B5 | C2 C3, C4 C5 | D2 D3,
+        // D0 D1 | D4 D5: 24 fields in six quads, none repeated.
+        const uint8_t *b = p + line, *c = b + line, *d = c + line;
+        __m256i good = k.ones, any_over = _mm256_setzero_si256();
+        __m256i v01 = summed_pair(k, good, any_over,
+                                  scan_quad(k, two_halves(p, p + 24), pairs),   // A0 A1 A2 A3 | A4 A5 B0 B1
+                                  scan_quad(k, two_halves(p + 12, b), pairs));
+        __m256i v23 = summed_pair(k, good, any_over,
+                                  scan_quad(k, two_halves(b + 12, c), pairs),   // B2 B3 B4 B5 | C0 C1 C2 C3
+                                  scan_quad(k, two_halves(b + 24, c + 12), pairs));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(v01, v23), 0xD8));
+        __m256i v45 = summed_pair(
+            k, good, any_over, scan_quad(k, two_halves(c + 24, d + 12), pairs),   // C4 C5 D0 D1 | D2 D3 D4 D5
+            scan_quad(k, two_halves(d, d + 24), pairs));
+        if (!all_good(k, good, any_over)) return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(v45, v45), 0xD8));
     }
     return true;
 }
@@ -624,7 +631,7 @@ __attribute__((target("avx2"), always_inline)) inline bool block_avx2(const Avx2
 // Every line of a block at p ended by CR LF.
 template <int N>
 inline bool block_lines_end(const uint8_t* p) {
-    for (int i = 0; i < block_lines<N>; ++i)
+    for (int i = 0; i < block_lines; ++i)
         if (!ends_line(p + i * (6 * N + 2) + 6 * N)) return false;
     return true;
 }
@@ -634,7 +641,7 @@ inline bool block_lines_end(const uint8_t* p) {
 template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
-    constexpr size_t line = 6 * N + 2, block = block_lines<N>;
+    constexpr size_t line = 6 * N + 2, block = block_lines;
     // Through a pointer the compiler cannot see into, so that each
     // instruction reads its constant where it lies: made anew in registers,
     // the constants crowd out the lines' own vectors.
