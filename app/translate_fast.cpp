@@ -560,78 +560,58 @@ __attribute__((target("avx2"), always_inline)) inline __m256i summed_pair(const 
     return values;
 }
 
-// Words of two pairs of summed quads, in the order of their fields when the
-// second pair's last two fields are repeats: a shuffle of 32-bit pairs of
-// words.
-__attribute__((target("avx2"), always_inline)) inline __m256i words_of_six_pairs(__m256i first,
-                                                                                 __m256i second) {
-    return _mm256_permutevar8x32_epi32(_mm256_packs_epi32(first, second),
-                                       _mm256_setr_epi32(0, 1, 4, 5, 2, 6, 3, 7));
+// A block of lines at p, each ended by CR LF, read into their words at
+// `out`: eight lines of seven or four of six, whose fields fill their
+// quads with none repeated. Fields are taken eight at a time, two quads of
+// two pairs of neighbours each; a pair is six bytes apart in a line, or
+// eight across a line's end. Up to 16 bytes are stored past the words.
+template <int N>
+constexpr int block_lines = N == 7 ? 8 : 4;
+
+// The offset of the block's field i from the block's start.
+template <int N>
+constexpr int field_at(int i) {
+    return i / N * (6 * N + 2) + i % N * 6;
 }
 
-// A block of four lines at p, each ended by CR LF, read into their words
-// at `out` (64 bytes stored there). A line's last field pairs with the
-// next line's first: the 28 fields of lines of seven fill seven quads, the
-// 24 of lines of six fill six.
-constexpr int block_lines = 4;
+// The shuffle for the pairs of fields from i (low half) and from j (high).
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline __m256i pairs_from(int i, int j) {
+    return _mm256_set_m128i(pair_lanes(j % N == N - 1 ? 8 : 6), pair_lanes(i % N == N - 1 ? 8 : 6));
+}
 
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline bool block_avx2(const Avx2Constants& k,
                                                                       const uint8_t* p, uint8_t* out) {
-    constexpr int line = 6 * N + 2;
-    const __m256i pairs = _mm256_broadcastsi128_si256(pair_lanes(6));
-    if constexpr (N == 7) {
-        // A0 A1 | A4 A5, A2 A3 | A6 B0, B1 B2 | B5 B6, B3 B4 | C0 C1, C2 C3 | C6 D0,
-        // C4 C5 | D1 D2, D3 D4 | D5 D6.
-        const __m256i across = _mm256_set_m128i(pair_lanes(8), pair_lanes(6));
-        const uint8_t *b = p + line, *c = b + line, *d = c + line;
-        // Each pair of quads summed as soon as it is read, so that few
-        // vectors are live at once.
-        __m256i good = k.ones, any_over = _mm256_setzero_si256();
-        __m256i v01 = summed_pair(k, good, any_over,
-                                  scan_quad(k, two_halves(p, p + 24), pairs),   // A0 A1 A2 A3 | A4 A5 A6 B0
-                                  scan_quad(k, two_halves(p + 12, p + 36), across));
-        __m256i v23 = summed_pair(
-            k, good, any_over, scan_quad(k, two_halves(b + 6, b + 30), pairs),   // B1 B2 B3 B4 | B5 B6 C0 C1
-            scan_quad(k, two_halves(b + 18, c), pairs));
-        // Stored at once (a block refused leaves its words uncommitted).
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_permute4x64_epi64(_mm256_packs_epi32(v01, v23), 0xD8));
-        __m256i v45 =
-            summed_pair(k, good, any_over,
-                        scan_quad(k, two_halves(c + 12, c + 36), across),   // C2 C3 C4 C5 | C6 D0 D1 D2
-                        scan_quad(k, two_halves(c + 24, d + 6), pairs));
-        Quad q6 = scan_quad(k, two_halves(d + 18, d + 30), pairs);
-        __m256i v66 = summed_pair(k, good, any_over, q6, q6);   // D3 D4 D3 D4 | D5 D6 D5 D6
-        if (!all_good(k, good, any_over)) return false;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), words_of_six_pairs(v45, v66));
-    } else {
-        // A0 A1 | A4 A5, A2 A3 | B0 B1, B2 B3 | C0 C1, B4 B5 | C2 C3, C4 C5 | D2 D3,
-        // D0 D1 | D4 D5: 24 fields in six quads, none repeated.
-        const uint8_t *b = p + line, *c = b + line, *d = c + line;
-        __m256i good = k.ones, any_over = _mm256_setzero_si256();
-        __m256i v01 = summed_pair(k, good, any_over,
-                                  scan_quad(k, two_halves(p, p + 24), pairs),   // A0 A1 A2 A3 | A4 A5 B0 B1
-                                  scan_quad(k, two_halves(p + 12, b), pairs));
-        __m256i v23 = summed_pair(k, good, any_over,
-                                  scan_quad(k, two_halves(b + 12, c), pairs),   // B2 B3 B4 B5 | C0 C1 C2 C3
-                                  scan_quad(k, two_halves(b + 24, c + 12), pairs));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_permute4x64_epi64(_mm256_packs_epi32(v01, v23), 0xD8));
-        __m256i v45 = summed_pair(
-            k, good, any_over, scan_quad(k, two_halves(c + 24, d + 12), pairs),   // C4 C5 D0 D1 | D2 D3 D4 D5
-            scan_quad(k, two_halves(d, d + 24), pairs));
-        if (!all_good(k, good, any_over)) return false;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                            _mm256_permute4x64_epi64(_mm256_packs_epi32(v45, v45), 0xD8));
+    constexpr int eights = N * block_lines<N> / 8;
+    static_assert(N * block_lines<N> % 8 == 0);
+    __m256i good = k.ones, any_over = _mm256_setzero_si256(), held = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int e = 0; e < eights; ++e) {
+        const int f = 8 * e;
+        // Fields f f+1 | f+4 f+5 and f+2 f+3 | f+6 f+7, summed in order.
+        Quad a =
+            scan_quad(k, two_halves(p + field_at<N>(f), p + field_at<N>(f + 4)), pairs_from<N>(f, f + 4));
+        Quad b = scan_quad(k, two_halves(p + field_at<N>(f + 2), p + field_at<N>(f + 6)),
+                           pairs_from<N>(f + 2, f + 6));
+        __m256i values = summed_pair(k, good, any_over, a, b);
+        // Two eights make sixteen words, stored at once (a block refused
+        // leaves its words uncommitted); a last eight alone, eight.
+        if (e % 2 == 0 && e + 1 < eights) {
+            held = values;
+            continue;
+        }
+        __m256i first = e % 2 == 0 ? values : held;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * (e / 2)),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(first, values), 0xD8));
     }
-    return true;
+    return all_good(k, good, any_over);
 }
 
 // Every line of a block at p ended by CR LF.
 template <int N>
 inline bool block_lines_end(const uint8_t* p) {
-    for (int i = 0; i < block_lines; ++i)
+    for (int i = 0; i < block_lines<N>; ++i)
         if (!ends_line(p + i * (6 * N + 2) + 6 * N)) return false;
     return true;
 }
@@ -641,7 +621,7 @@ inline bool block_lines_end(const uint8_t* p) {
 template <int N>
 __attribute__((target("avx2"))) size_t lines_avx2(const uint8_t* p, const uint8_t* end, uint8_t* out,
                                                   size_t most) {
-    constexpr size_t line = 6 * N + 2, block = block_lines;
+    constexpr size_t line = 6 * N + 2, block = block_lines<N>;
     // Through a pointer the compiler cannot see into, so that each
     // instruction reads its constant where it lies: made anew in registers,
     // the constants crowd out the lines' own vectors.
