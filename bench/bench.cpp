@@ -5,8 +5,8 @@
 // streams), timed by its CPU time (user and system), which a loaded machine
 // disturbs far less than the wall clock; each figure is the median of its
 // runs. A translation and its floor run in turns, and the multiple is the
-// median of each turn's own: a machine that slows down or speeds up during
-// the run then moves both sides of a multiple alike.
+// median of each turn's own (of eleven): a machine that slows down or
+// speeds up during the run then moves both sides of a multiple alike.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -152,13 +152,13 @@ int main(int argc, char** argv) {
         long long in_bytes = file_size(binary);
         median_of(1, {mxconv, "-q", "-f", k.to_text, binary, text}, "", text);
         long long text_bytes = file_size(text);
-        Against to_text = against_floor(7, {mxconv, "-q", "-f", k.to_text, binary, text}, text,
+        Against to_text = against_floor(11, {mxconv, "-q", "-f", k.to_text, binary, text}, text,
                                         {io_floor, binary, std::to_string(text_bytes), floor}, floor);
         Measure ours = to_text.ours, floor_out = to_text.floor;
         Measure od =
             median_of(3, {"od", "-An", "-v", "-t", "d2", "-w" + std::to_string(2 * k.values), binary},
                       at("OD.TXT"), at("OD.TXT"));
-        Against to_binary = against_floor(7, {mxconv, "-q", "-f", k.to_binary, text, back}, back,
+        Against to_binary = against_floor(11, {mxconv, "-q", "-f", k.to_binary, text, back}, back,
                                           {io_floor, text, std::to_string(in_bytes), floor}, floor);
         Measure ours_back = to_binary.ours, floor_in = to_binary.floor;
         Measure scanf =
